@@ -109,3 +109,17 @@ QString Fleet_Ending(const TUpdate_Result &result)
         return Fleet_Not_Started;
     }
 }
+
+QString Fleet_Ending_Text(const TFleet_Member &member, TText_Source texts)
+{
+    if (member.Ending == Fleet_Skipped)
+        return texts(625);
+    TSent_Run run;
+    for (TRun_Ending ending : {TRun_Ending::Success, TRun_Ending::Failed, TRun_Ending::Crashed, TRun_Ending::Cancelled,
+                               TRun_Ending::Limit, TRun_Ending::Not_Started}) {
+        if (member.Ending == Ending_Name(ending))
+            run.Ending = ending;
+    }
+    run.Exit_Code = member.Exit_Code;
+    return Run_Ending_Text(run, texts);
+}

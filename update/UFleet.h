@@ -64,3 +64,5 @@ bool Fleet_Stops_After(TFleet_Outcome outcome, bool keepGoing);
 // The ending of a member from its run: run.json's ending when the updater ran, "cancelled" for an echo check
 // ended on request, else "not-started".
 QString Fleet_Ending(const TUpdate_Result &result);
+// A member's ending in words ("success", "exit code 3", "skipped"), from texts.
+QString Fleet_Ending_Text(const TFleet_Member &member, TText_Source texts = English_Text);
