@@ -80,6 +80,11 @@ QTableWidgetItem *Cell(const QString &text, bool editable = false)
 
 } // namespace
 
+QList<TButton_Caption> Cable_Question_Captions()
+{
+    return {{QMessageBox::Ok, Lang(621)}, {QMessageBox::Ignore, Lang(622)}, {QMessageBox::Abort, Lang(623)}};
+}
+
 TFFleet_Update::TFFleet_Update(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint)
@@ -444,9 +449,7 @@ void TFFleet_Update::Btn_StartClick()
             const QMessageBox::StandardButton answer =
                 Message_Box(Lang(620).arg(Escaped_Controls(member.Name), Escaped_Controls(member.Port)),
                             TMessage_Kind::Confirmation, QMessageBox::Ok | QMessageBox::Ignore | QMessageBox::Abort,
-                            {{QMessageBox::Ok, Lang(621)}, {QMessageBox::Ignore, Lang(622)},
-                             {QMessageBox::Abort, Lang(623)}},
-                            QMessageBox::Ok);
+                            Cable_Question_Captions(), QMessageBox::Ok);
             if (answer == QMessageBox::Abort)
                 Stop_Asked = true;
             if (answer != QMessageBox::Ok) {

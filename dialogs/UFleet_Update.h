@@ -8,6 +8,7 @@
 
 #include "UEcho_Client.h"
 #include "UFleet.h"
+#include "UMessage.h"
 #include "USent_Record.h"
 #include "USerial_Ports.h"
 #include "UUpdater_Run.h"
@@ -39,6 +40,9 @@ struct TFleet_Row
     // Whether this run (or the last) took it in.
     bool In_Run = false;
 };
+
+// The buttons of the question before each serial converter: Continue (OK), Skip (Ignore), Stop (Abort).
+QList<TButton_Caption> Cable_Question_Captions();
 
 class TFFleet_Update : public QDialog
 {
