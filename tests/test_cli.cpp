@@ -81,6 +81,7 @@ private slots:
     void An_update_killed_at_any_moment_leaves_whole_runs();
     void Several_configurations_are_updated_one_after_the_other();
     void Ctrl_C_during_several_stops_the_running_one_and_skips_the_rest();
+    void Pending_runs_again_exactly_the_one_that_failed();
     void Updates_started_at_once_run_one_at_a_time_each_with_its_own_parameters();
     void Workspace_option_names_the_workspace_of_update_and_version();
     void Update_failures_data();
@@ -295,8 +296,10 @@ void Test_Cli::Texts_report_tells_what_each_line_did()
                                  "(\"1000\" was meant, 100 was read)"),
              lines[7].constData());
     QVERIFY2(lines[8].startsWith("warning: line 6: nothing set: ") && !lines[8].contains('\0'), lines[8].constData());
-    QVERIFY2(lines[9].startsWith("292 of 295 shown entries with letters are left in English: 0 1 2 "),
-             lines[9].constData());
+    // The file translates three shown entries; every other one is left in English.
+    const QRegularExpressionMatch left = QRegularExpression(QStringLiteral(
+        "^(\\d+) of (\\d+) shown entries with letters are left in English: 0 1 2 ")).match(QString::fromUtf8(lines[9]));
+    QVERIFY2(left.hasMatch() && left.captured(2).toInt() - left.captured(1).toInt() == 3, lines[9].constData());
     run = Run({"texts", file});
     QCOMPARE(run.Out.split('\n')[20], QByteArray("20\ta\\x1B[2Jb\\x7F"));
 }
@@ -799,6 +802,48 @@ void Test_Cli::Several_configurations_are_updated_one_after_the_other()
     QVERIFY2(run.Err.contains("Fresh: no known target"), run.Err.constData());
     QCOMPARE(int(Stand_In_Runs(dir.path(), Ethernet_Updater_Base).size()), before);
     QCOMPARE(Run({"update", "Halle 2", "Fresh", "--ip", "127.0.0.2"}).Exit_Code, 2);
+}
+
+void Test_Cli::Pending_runs_again_exactly_the_one_that_failed()
+{
+    // Five Ethernet configurations at their own loopback addresses; the converter at 127.0.0.3 refuses.
+    QTemporaryDir dir;
+    Make_Workspace(dir, "1", Ethernet_Updater_Base, 0, "none");
+    QDir(dir.filePath(QStringLiteral("PROJECTS/Line2"))).removeRecursively();
+    for (int k = 1; k <= 5; ++k) {
+        const QString conf = dir.filePath(QStringLiteral("PROJECTS/E%1").arg(k));
+        QVERIFY(QDir().mkpath(conf));
+        Write_File(conf + QStringLiteral("/ParGen.xml"),
+                   Saved_ParGen(1, {{"Ethernet_IP1", "127"}, {"Ethernet_IP2", "0"}, {"Ethernet_IP3", "0"},
+                                    {"Ethernet_IP4", QString::number(k)}}));
+    }
+    QVERIFY(Stand_In_Control(dir.path(), Ethernet_Updater_Base, "exit_if=127.0.0.3|4\n"));
+    const auto endings = [](const QByteArray &json) {
+        QStringList seen;
+        for (const QJsonValue &one : QJsonDocument::fromJson(json).array())
+            seen.append(one.toObject()["name"].toString() + u'=' + one.toObject()["ending"].toString());
+        return seen;
+    };
+    TRun run = Run({"update", "--pending", "--keep-going", "--json", "--option", "2", "--workspace", dir.path()});
+    if (run.Err.contains("no ICMP socket"))
+        QSKIP("neither ICMP socket kind opens here");
+    QVERIFY(run.Exit_Code != 0);
+    QCOMPARE(endings(run.Out), (QStringList{"E1=success", "E2=success", "E3=failed", "E4=success", "E5=success"}));
+    QList<TStand_In_Run> runs = Stand_In_Runs(dir.path(), Ethernet_Updater_Base);
+    QCOMPARE(runs.size(), 5);
+    for (const TStand_In_Run &one : std::as_const(runs))
+        QVERIFY2(one.Finished, "one at a time, each to its end");
+    // The next --pending takes exactly the failed one.
+    run = Run({"update", "--pending", "--json", "--option", "2", "--workspace", dir.path()});
+    QCOMPARE(endings(run.Out), QStringList{"E3=failed"});
+    runs = Stand_In_Runs(dir.path(), Ethernet_Updater_Base);
+    QCOMPARE(runs.size(), 6);
+    QVERIFY(runs.last().Xml.contains("127.0.0.3"));
+    // Without --keep-going the failure stops the run: the ones after it are skipped and never started.
+    run = Run({"update", "E1", "E3", "E4", "E5", "--json", "--option", "2", "--workspace", dir.path()});
+    QVERIFY(run.Exit_Code != 0);
+    QCOMPARE(endings(run.Out), (QStringList{"E1=success", "E3=failed", "E4=skipped", "E5=skipped"}));
+    QCOMPARE(Stand_In_Runs(dir.path(), Ethernet_Updater_Base).size(), 8);
 }
 
 void Test_Cli::Ctrl_C_during_several_stops_the_running_one_and_skips_the_rest()
