@@ -6,7 +6,6 @@
 
 #include "UGround.h"
 #include "UImage_Keys.h"
-#include "URegular_File.h"
 #include "USaveBincc.h"
 #include "USent_Record.h"
 #include "UWorkspace.h"
@@ -47,39 +46,41 @@ TFleet_Member Member(const QString &name, const QString &dir)
     return member;
 }
 
-// name -> (column, target) from a table of name,port or name,ip.
-bool Read_Targets(const QString &path, QHash<QString, std::pair<QString, QString>> &targets, QTextStream &err)
+// name -> (column, target) from a table of name,port or name,ip, read as provision reads its table.
+bool Read_Targets(const QString &path, const QString &encoding, QHash<QString, std::pair<QString, QString>> &targets,
+                  QTextStream &err)
 {
     TCsv_Table table;
     try {
-        table = Parse_Csv_Table(Read_Regular_File(path, Csv_Table_Limit));
+        table = Read_Csv_Table(path, encoding);
     } catch (const EQuillon_Error &error) {
         Fail(err, error.Text());
         return false;
     }
-    const QStringList header = [&] {
-        QStringList names;
-        for (const QString &cell : table.Header)
-            names.append(cell.trimmed().toLower());
-        return names;
-    }();
-    if (header.size() != 2 || header[0] != u"name" || (header[1] != u"port" && header[1] != u"ip")) {
+    const qsizetype nameAt = Column_Of(table.Header, QStringLiteral("name"));
+    const qsizetype portAt = Column_Of(table.Header, QStringLiteral("port"));
+    const qsizetype ipAt = Column_Of(table.Header, QStringLiteral("ip"));
+    if (table.Header.size() != 2 || nameAt != 0 || (portAt != 1 && ipAt != 1)) {
         Fail(err, QStringLiteral("%1: the header must be name,port or name,ip").arg(Native(path)));
         return false;
     }
+    const QString column = portAt == 1 ? QStringLiteral("port") : QStringLiteral("ip");
+    QStringList problems;
     for (qsizetype r = 0; r < table.Row_Count(); ++r) {
         const QStringList row = table.Row(r);
         const QString name = row.value(0).trimmed();
-        if (name.isEmpty() || row.value(1).trimmed().isEmpty()) {
-            Fail(err, QStringLiteral("%1, row %2: a name and a %3 are needed")
-                          .arg(Native(path))
-                          .arg(table.Row_Number(r))
-                          .arg(header[1]));
-            return false;
-        }
-        targets.insert(name, {header[1], row.value(1).trimmed()});
+        const QString target = row.value(1).trimmed();
+        QString parts[4];
+        QString problem;
+        if (name.isEmpty() || target.isEmpty())
+            problem = QStringLiteral("a name and a %1 are needed").arg(column);
+        else if (ipAt != 1 || Split_Address_Cell(target, parts, problem))
+            targets.insert(name, {column, target});
+        if (!problem.isEmpty())
+            problems.append(QStringLiteral("row %1: %2").arg(table.Row_Number(r)).arg(problem));
     }
-    return true;
+    Write_Capped(err, Native(path) + QStringLiteral(", "), problems);
+    return problems.isEmpty();
 }
 
 // Where a configuration goes without a table: its last successful run's target, else its own Ethernet address.
@@ -125,7 +126,7 @@ int Update_Fleet(const TCli_Call &call)
         }
     }
     QHash<QString, std::pair<QString, QString>> targets;
-    if (call.Has(Opt_Targets) && !Read_Targets(call.Targets, targets, call.Err))
+    if (call.Has(Opt_Targets) && !Read_Targets(call.Targets, call.Encoding, targets, call.Err))
         return Exit_Failed;
     // Every target known before anything starts.
     QStringList unknown;
@@ -149,7 +150,8 @@ int Update_Fleet(const TCli_Call &call)
         return Exit_Ok;
     }
 
-    bool failed = false;
+    // The exit code of the first update that failed: the fleet's, so that 3, 4 and 5 keep their meaning.
+    int failed = 0;
     int stopped = 0;
     const bool json = call.Has(Opt_Json);
     // With --json standard output holds the array alone: each update's own lines go to standard error.
@@ -184,9 +186,10 @@ int Update_Fleet(const TCli_Call &call)
                  << " s\n";
         lines.flush();
         call.Err.flush();
-        failed = failed || code != 0;
+        if (!failed)
+            failed = code;
         // Ctrl-C and its kin stop the running updater and the rest.
-        if (code > 128)
+        if (Is_Cancelled_Exit(code))
             stopped = code;
     }
     int updated = 0, notUpdated = 0, skipped = 0;
@@ -213,5 +216,5 @@ int Update_Fleet(const TCli_Call &call)
         }
         call.Out << updated << " updated, " << notUpdated << " failed, " << skipped << " skipped\n";
     }
-    return stopped ? stopped : failed ? Exit_Failed : Exit_Ok;
+    return stopped ? stopped : failed;
 }
