@@ -453,8 +453,8 @@ void Test_Cli_Toolkit::Provision_names_each_failure_and_creates_nothing_data()
     QTest::newRow("a text the writer refuses") << QByteArray("Bad,,,\x01") << QByteArray("name,Port_0_DevID,Port_0_Baud,Ethernet_GAT1")
                                                << QByteArray("row 52, column -: ");
     QTest::newRow("unknown key") << QByteArray("Bad,,,") << QByteArray("name,Port_0_DevID,Port_0_Baud,Port_1_Bcast")
-                                 << QByteArray("row 1, column 4 (Port_1_Bcast): \"Port_1_Bcast\" is no ParGen.xml key "
-                                               "(nor port or ip); the keys are Device_Type_Type, Port_0_Baud, ");
+                                 << QByteArray("row 1, column 4 (Port_1_Bcast): \"Port_1_Bcast\" is no column provision "
+                                               "knows\n");
 }
 
 void Test_Cli_Toolkit::Provision_names_each_failure_and_creates_nothing()
@@ -626,7 +626,7 @@ void Test_Cli_Toolkit::A_table_over_the_limit_is_refused_unread()
     QVERIFY(table.open(QIODevice::WriteOnly) && table.resize(Csv_Table_Limit + 1));
     table.close();
     const TRun run = Run({"provision", templ, table.fileName()});
-    QCOMPARE(run.Exit_Code, 1);
+    QCOMPARE(run.Exit_Code, 2);
     const QByteArray expected = "quillon-cli: Cannot read " +
                                 QFile::encodeName(QDir::toNativeSeparators(table.fileName())) + ": it has " +
                                 QByteArray::number(Csv_Table_Limit + 1) + " bytes, more than the " +
@@ -829,7 +829,7 @@ void Test_Cli_Toolkit::Provision_update_runs_update_in_table_order()
     // The first updater fails: the run stops there, unless told to go on.
     QVERIFY(Install_Stand_In(dir.path(), Serial_Updater_Base, 0, 4));
     TRun run = Run({"provision", templ, dir.filePath("a.csv"), "--update", "--option", "2"});
-    QCOMPARE(run.Exit_Code, 1);
+    QCOMPARE(run.Exit_Code, 3);
     QVERIFY2(run.Err.contains("the update of row 2 (M1) ended with exit code 4; 1 row after it was not updated"),
              run.Err.constData());
     QList<TStand_In_Run> runs = Stand_In_Runs(dir.path(), Serial_Updater_Base);
@@ -839,7 +839,7 @@ void Test_Cli_Toolkit::Provision_update_runs_update_in_table_order()
     QVERIFY(QFileInfo(dir.filePath("PROJECTS/M2/bin/bankK.bin")).isFile());
 
     run = Run({"provision", templ, dir.filePath("b.csv"), "--update", "--option", "2", "--keep-going"});
-    QCOMPARE(run.Exit_Code, 1);
+    QCOMPARE(run.Exit_Code, 3);
     runs = Stand_In_Runs(dir.path(), Serial_Updater_Base);
     QCOMPARE(runs.size(), 3);
     QCOMPARE(runs[2].Args.last(), dir.filePath("PROJECTS/N2/bin/bank.bin"));
