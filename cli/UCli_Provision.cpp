@@ -387,8 +387,8 @@ int Cli_Provision(const TCli_Call &call)
         failed << QStringLiteral("row %1 (%2): exit code %3").arg(row.Number).arg(row.Name).arg(rowCode);
         if (!call.Has(Opt_Keep_Going) || Is_Cancelled_Exit(rowCode)) {
             const qsizetype left = rows.size() - r - 1;
-            err << "quillon-cli: the update of row " << row.Number << " (" << row.Name << ") ended with exit code "
-                << rowCode << "; " << Counted(left, QStringLiteral("row"), QStringLiteral("rows"))
+            err << "quillon-cli: the update of row " << row.Number << " (" << row.Name << ") failed (exit code "
+                << rowCode << "); " << Counted(left, QStringLiteral("row"), QStringLiteral("rows"))
                 << (left == 1 ? " after it was" : " after it were") << " not updated\n";
             return report.Done(code);
         }
