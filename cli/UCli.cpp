@@ -536,7 +536,9 @@ int Run_Cli(const QStringList &arguments, QTextStream &out, QTextStream &err)
                          parser.value(option(Opt_Targets)),
                          encoding};
     // A provision a killed run left is finished or undone before anything reads or writes there.
-    for (const QString &projects : Touched_Projects(rest, call.Workspace))
+    // A bare name is the workspace's, --workspace given or not.
+    const bool bare = std::any_of(rest.cbegin(), rest.cend(), Is_Bare_Name);
+    for (const QString &projects : Touched_Projects(rest, bare ? Call_Workspace(call) : call.Workspace))
         Recover_Provisions_Of(projects, err);
     return command->Run(call);
 }

@@ -1205,15 +1205,7 @@ TRun Run_In(const QString &workspace, const QStringList &arguments, const QStrin
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QUILLON_WORKSPACE"), workspace);
-    QProcess process;
-    process.setProcessEnvironment(env);
-    if (!cwd.isEmpty())
-        process.setWorkingDirectory(cwd);
-    process.start(QStringLiteral(QUILLON_CLI), arguments);
-    if (!process.waitForFinished(120000))
-        return {-1, {}, "did not finish"};
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
-            process.readAllStandardError()};
+    return Run(arguments, QStringLiteral(QUILLON_CLI), env, cwd);
 }
 
 } // namespace
@@ -1239,7 +1231,8 @@ void Test_Cli::A_bare_name_is_a_configuration_of_the_workspace_for_every_command
     // A name with a separator is a path: ./Line9 is the current directory's, which has none.
     run = Run_In(workspace.path(), {"check", "./Line9"}, elsewhere.path());
     QCOMPARE(run.Exit_Code, 1);
-    QVERIFY2(run.Err.contains("./Line9 is not a directory"), run.Err.constData());
+    QVERIFY2(run.Err.contains(QDir::toNativeSeparators(QStringLiteral("./Line9 is not a directory")).toUtf8()),
+             run.Err.constData());
     run = Run_In(workspace.path(), {"new", "./Line8"}, elsewhere.path());
     QVERIFY2(run.Exit_Code == 0 && QFileInfo(elsewhere.filePath(QStringLiteral("Line8"))).isDir(), run.Err.constData());
 
