@@ -165,6 +165,7 @@ int Cli_Provision(const TCli_Call &call)
     qsizetype portAt = -1;
     // Every column by its role, to find one named twice and the column of a key.
     QHash<QString, qsizetype> columns;
+    QList<qsizetype> unnamed;
     for (qsizetype c = 0; c < table.Header.size(); ++c) {
         const QString &cell = table.Header[c];
         QString role;
@@ -184,6 +185,12 @@ int Cli_Provision(const TCli_Call &call)
         for (const QString &key : ParGen_Keys) {
             if (role.isEmpty() && Is_Column(cell, key))
                 role = keys[c] = key;
+        }
+        // A column without a name (a spreadsheet's empty column at the end) is passed over while it stays
+        // empty.
+        if (cell.trimmed().isEmpty()) {
+            unnamed.append(c);
+            continue;
         }
         if (role.isEmpty()) {
             problem(1, QStringLiteral("%1 (%2)").arg(c + 1).arg(Shown_Cut(cell)),
@@ -246,6 +253,10 @@ int Cli_Provision(const TCli_Call &call)
             continue;
         }
         const qsizetype before = problemCount;
+        for (const qsizetype c : std::as_const(unnamed)) {
+            if (!cells[c].trimmed().isEmpty())
+                problem(number, QString::number(c + 1), QStringLiteral("a cell in a column the header does not name"));
+        }
         TProvision_Row row{number, cells[nameAt], Join_Path(projects, cells[nameAt]), {}, false, {}};
         if (const QString why = New_Name_Problem(there, row.Name); !why.isEmpty()) {
             problem(number, nameColumn, why);

@@ -960,10 +960,10 @@ void Test_Cli_Toolkit::Provision_names_every_failing_cell_and_lists_the_columns_
     QCOMPARE(run.Err.count("Device_Type_Type"), 1);
 
     // Every failing cell of a row, a list's, an address's and each rule's, not only the first.
-    QVERIFY(Write_File(dir.filePath("b.csv"), "name,Port_0_Baud,Port_0_Par,ip,mask,Port_0_DevID,Opt_Off_Reg\n"
-                                              "A,9601,even,10.1.2,255.255.255.0,,\n"
-                                              "B,,,,,0,70000\n"
-                                              "C,,,,,5,\n"));
+    QVERIFY(Write_File(dir.filePath("b.csv"), "name,Port_0_Baud,Port_0_Par,ip,mask,Port_0_DevID,Opt_Off_Reg,\n"
+                                              "A,9601,even,10.1.2,255.255.255.0,,,\n"
+                                              "B,,,,,0,70000,\n"
+                                              "C,,,,,5,,x\n"));
     run = Run({"provision", templ, dir.filePath("b.csv"), "--json"});
     QCOMPARE(run.Exit_Code, 1);
     QStringList told;
@@ -971,12 +971,12 @@ void Test_Cli_Toolkit::Provision_names_every_failing_cell_and_lists_the_columns_
     QCOMPARE(report["created"].toBool(), false);
     for (const QJsonValue &problem : report["problems"].toArray())
         told << QStringLiteral("%1 %2").arg(problem["row"].toInt()).arg(problem["column"].toString());
-    QCOMPARE(told, (QStringList{"2 Port_0_Baud", "2 ip", "3 Port_0_DevID", "3 Opt_Off_Reg"}));
+    QCOMPARE(told, (QStringList{"2 Port_0_Baud", "2 ip", "3 Port_0_DevID", "3 Opt_Off_Reg", "4 8"}));
     QVERIFY2(run.Err.contains("row 2, column ip: \"10.1.2\" is not a dotted IPv4 address\n"), run.Err.constData());
     QCOMPARE(Entries(dir.filePath("PROJECTS")), QStringList{"Template"});
 
-    // The rows made, in the same object.
-    QVERIFY(Write_File(dir.filePath("c.csv"), "name,Port_0_DevID\nC,5\n"));
+    // The rows made, in the same object; an empty column without a name, as a spreadsheet may add, passed over.
+    QVERIFY(Write_File(dir.filePath("c.csv"), "name,Port_0_DevID,\nC,5,\n"));
     run = Run({"provision", templ, dir.filePath("c.csv"), "--json"});
     QCOMPARE(run.Exit_Code, 0);
     const QJsonArray rows = QJsonDocument::fromJson(run.Out).object()["rows"].toArray();
