@@ -46,24 +46,22 @@ TFleet_Member Member(const QString &name, const QString &dir)
     return member;
 }
 
-// name -> (column, target) from a table of name,port or name,ip, read as provision reads its table.
-bool Read_Targets(const QString &path, const QString &encoding, QHash<QString, std::pair<QString, QString>> &targets,
-                  QTextStream &err)
+// name -> (column, target) from a table of name,port or name,ip, read as provision reads its table. Exit_Ok, or
+// the exit code with the reasons on err: a table that cannot be read is input that cannot be read.
+int Read_Targets(const QString &path, const QString &encoding, QHash<QString, std::pair<QString, QString>> &targets,
+                 QTextStream &err)
 {
     TCsv_Table table;
     try {
         table = Read_Csv_Table(path, encoding);
     } catch (const EQuillon_Error &error) {
-        Fail(err, error.Text());
-        return false;
+        return Fail(err, error.Text(), Exit_Usage);
     }
     const qsizetype nameAt = Column_Of(table.Header, QStringLiteral("name"));
     const qsizetype portAt = Column_Of(table.Header, QStringLiteral("port"));
     const qsizetype ipAt = Column_Of(table.Header, QStringLiteral("ip"));
-    if (table.Header.size() != 2 || nameAt != 0 || (portAt != 1 && ipAt != 1)) {
-        Fail(err, QStringLiteral("%1: the header must be name,port or name,ip").arg(Native(path)));
-        return false;
-    }
+    if (table.Header.size() != 2 || nameAt != 0 || (portAt != 1 && ipAt != 1))
+        return Fail(err, QStringLiteral("%1: the header must be name,port or name,ip").arg(Native(path)));
     const QString column = portAt == 1 ? QStringLiteral("port") : QStringLiteral("ip");
     QStringList problems;
     for (qsizetype r = 0; r < table.Row_Count(); ++r) {
@@ -80,7 +78,7 @@ bool Read_Targets(const QString &path, const QString &encoding, QHash<QString, s
             problems.append(QStringLiteral("row %1: %2").arg(table.Row_Number(r)).arg(problem));
     }
     Write_Capped(err, Native(path) + QStringLiteral(", "), problems);
-    return problems.isEmpty();
+    return problems.isEmpty() ? Exit_Ok : Exit_Failed;
 }
 
 // Where a configuration goes without a table: its last successful run's target, else its own Ethernet address.
@@ -126,8 +124,10 @@ int Update_Fleet(const TCli_Call &call)
         }
     }
     QHash<QString, std::pair<QString, QString>> targets;
-    if (call.Has(Opt_Targets) && !Read_Targets(call.Targets, call.Encoding, targets, call.Err))
-        return Exit_Failed;
+    if (call.Has(Opt_Targets)) {
+        if (const int code = Read_Targets(call.Targets, call.Encoding, targets, call.Err))
+            return code;
+    }
     // Every target known before anything starts.
     QStringList unknown;
     for (TFleet_Member &member : members) {

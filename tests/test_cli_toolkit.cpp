@@ -998,6 +998,11 @@ void Test_Cli_Toolkit::Targets_are_read_as_provision_reads_its_table()
     QVERIFY2(run.Err.contains("row 2: \"10.1.2\" is not a dotted IPv4 address\n") &&
                  run.Err.contains("row 3: a name and a ip are needed\n") && !run.Err.contains("[1/2]"),
              run.Err.constData());
+    // A table that cannot be read, as for provision: exit 2, naming --encoding.
+    QVERIFY(Write_File(table, "name,port\nZ\xE4hler,ttyS0\n"));
+    const TRun unread = Run({"update", "A", "--targets", table, "--workspace", dir.path()});
+    QCOMPARE(unread.Exit_Code, 2);
+    QVERIFY2(unread.Err.contains("row 2 is not UTF-8 text: name its encoding with --encoding"), unread.Err.constData());
     QCOMPARE(Run({"update", "A", "--encoding", "windows-1252", "--workspace", dir.path()}).Exit_Code, 2);
 }
 
