@@ -422,7 +422,8 @@ QString Workspace_Config_Dir(const QString &workspace, const QString &dir, QStri
         problem = QStringLiteral("the workspace %1 has no PROJECTS directory").arg(Native(workspace));
         return {};
     }
-    const QFileInfo given(Is_Bare_Name(dir) ? Join_Path(projects, dir) : QDir::cleanPath(QFileInfo(dir).absoluteFilePath()));
+    const QFileInfo given(Is_Bare_Name(dir) ? Join_Path(projects, dir)
+                                            : QDir::cleanPath(QFileInfo(dir).absoluteFilePath()));
     // An existing directory (or link) is resolved whole; a new one through its existing parent.
     const QString parent = QFileInfo(given.absolutePath()).canonicalFilePath();
     QString resolved = given.exists() ? given.canonicalFilePath() : Join_Path(parent, given.fileName());

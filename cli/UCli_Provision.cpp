@@ -268,7 +268,9 @@ int Cli_Provision(const TCli_Call &call)
             else
                 problem(number, nameColumn,
                         earlier->second == row.Name
-                            ? QStringLiteral("%1 is already the name of row %2").arg(Quoted(row.Name)).arg(earlier->first)
+                            ? QStringLiteral("%1 is already the name of row %2")
+                                  .arg(Quoted(row.Name))
+                                  .arg(earlier->first)
                             : QStringLiteral("%1 is already the name of row %2 (%3), and names that differ only in "
                                              "letter case or Unicode normalisation are one name on Windows or macOS")
                                   .arg(Quoted(row.Name))

@@ -356,7 +356,8 @@ int List_Value_Index(const TSettings_List &list, const QString &value)
     const QString given = value.trimmed();
     const QString ungrouped = Ungrouped_Number(given);
     for (qsizetype i = 0; i < list.Items.size(); ++i) {
-        if (given.compare(list.Items[i], Qt::CaseInsensitive) == 0 || (!ungrouped.isEmpty() && ungrouped == list.Items[i]))
+        if (given.compare(list.Items[i], Qt::CaseInsensitive) == 0 ||
+            (!ungrouped.isEmpty() && ungrouped == list.Items[i]))
             return int(i);
     }
     if (const int captioned = Captioned_Item(list, given); captioned >= 0)

@@ -473,8 +473,8 @@ void Test_Cli_Toolkit::Provision_names_each_failure_and_creates_nothing_data()
     QTest::newRow("a text the writer refuses") << QByteArray("Bad,,,\x01") << QByteArray("name,Port_0_DevID,Port_0_Baud,Ethernet_GAT1")
                                                << QByteArray("row 52, column -: ");
     QTest::newRow("unknown key") << QByteArray("Bad,,,") << QByteArray("name,Port_0_DevID,Port_0_Baud,Port_1_Bcast")
-                                 << QByteArray("row 1, column 4 (Port_1_Bcast): \"Port_1_Bcast\" is no column provision "
-                                               "knows\n");
+                                 << QByteArray("row 1, column 4 (Port_1_Bcast): \"Port_1_Bcast\" is no column "
+                                               "provision knows\n");
 }
 
 void Test_Cli_Toolkit::Provision_names_each_failure_and_creates_nothing()
@@ -949,7 +949,8 @@ void Test_Cli_Toolkit::Provision_names_every_failing_cell_and_lists_the_columns_
     QTemporaryDir dir;
     BUILT_CONFIG(templ, dir, "Template", Saved_ParGen(1));
     // Unknown columns: each named, the columns a table may have listed once.
-    QVERIFY(Write_File(dir.filePath("a.csv"), " NAME ;port_0_baud;Colour;IP;Size;Ethernet_IP2\nA;9600;red;1.2.3.4;2;3\n"));
+    QVERIFY(Write_File(dir.filePath("a.csv"),
+                       " NAME ;port_0_baud;Colour;IP;Size;Ethernet_IP2\nA;9600;red;1.2.3.4;2;3\n"));
     TRun run = Run({"provision", templ, dir.filePath("a.csv")});
     QCOMPARE(run.Exit_Code, 1);
     for (const QByteArray &line : {QByteArray("row 1, column 3 (Colour): \"Colour\" is no column provision knows\n"),
