@@ -8,6 +8,7 @@
 #include "UAtomic_File.h"
 #include "UGround.h"
 #include "UEcho_Client.h"
+#include "UFleet.h"
 #include "ULanguage.h"
 #include "UParGen_File.h"
 #include "USent_Record.h"
@@ -86,25 +87,6 @@ private:
     struct sigaction Previous[std::size(Signals)];
 #endif
 };
-
-// A port named as quillon-cli ports lists it, or by its location.
-TSerial_Port Chosen_Port(const QString &port, const QList<TSerial_Port> &listed)
-{
-    TSerial_Port chosen{port, QString(), QString(), QString(), QString()};
-    for (const TSerial_Port &one : listed) {
-        if (one.Name == port || one.Location == port)
-            chosen = one;
-    }
-    if (chosen.Location.isEmpty()) {
-#ifdef Q_OS_WIN
-        chosen.Name = port.startsWith(QStringLiteral("\\\\.\\")) ? port.mid(4) : port;
-        chosen.Location = QStringLiteral("\\\\.\\") + chosen.Name;
-#else
-        chosen.Location = port.startsWith(u'/') ? port : QStringLiteral("/dev/") + port;
-#endif
-    }
-    return chosen;
-}
 
 // The workspace is the directory that holds PROJECTS: MASTER, the updaters and Ethernet_Update.xml are there.
 // Empty workspace and a reason when configDir is no configuration of one.
@@ -252,8 +234,8 @@ int Update_Ending(const TUpdate_Result &result, const TUpdate_Request &request, 
     return Fail(err, record.Error_Text);
 }
 
-// How an update ended, as update --json names it: run.json's endings once the updater was to start, else why
-// nothing was sent.
+// How an update ended, as update --json names it: as a fleet's member's ending, and why nothing was sent when it
+// was refused before its updater.
 QString Ending_Of_Update(const TUpdate_Result &result)
 {
     switch (result.Ending) {
@@ -270,13 +252,11 @@ QString Ending_Of_Update(const TUpdate_Result &result)
     case TUpdate_Ending::Echo_Failed:
         return QStringLiteral("echo-failed");
     case TUpdate_Ending::Aborted:
-        return Ending_Name(TRun_Ending::Cancelled);
     case TUpdate_Ending::Not_Started:
-        return Ending_Name(TRun_Ending::Not_Started);
     case TUpdate_Ending::Ran:
         break;
     }
-    return Ending_Name(Ending_Of(result.Record.End, result.Record.Exit_Code));
+    return Fleet_Ending(result);
 }
 
 // The run as update --json prints it: ending, the updater's exit code, duration, target and what was sent (the
@@ -327,7 +307,7 @@ int Update_Device(const TCli_Update_Request &request, QTextStream &out, QTextStr
         update.Way = TUpdate_Way::Ethernet;
         update.Address = QStringList{parts[0], parts[1], parts[2], parts[3]}.join(u'.');
     } else {
-        update.Port = Chosen_Port(request.Port, List_COM_Ports());
+        update.Port = Port_Named(request.Port, List_COM_Ports());
     }
     update.Option = request.Option;
     update.Read_Back = request.Read_Back;
