@@ -1,7 +1,7 @@
 // Built-in English texts of the language table. Every index not listed holds a single blank.
 #include "ULanguage_English.h"
 
-const std::array<TBuilt_In_Text, 342> English_Texts = {{
+const std::array<TBuilt_In_Text, 343> English_Texts = {{
     {0, "Begin"},
     {1, "Step 1"},
     {2, "Step 2"},
@@ -269,6 +269,8 @@ const std::array<TBuilt_In_Text, 342> English_Texts = {{
     {1067, "Open Folder"},
     {1068, "Show the updates sent with this configuration and what changed since"},
     {1069, "Open the folder that keeps what this update sent"},
+    {1070, "The updater %1 is missing: it was looked for in the workspace, %2, and beside the program, in %3. The "
+           "updaters come with the converter from its maker; copy %1 into %2 and try again."},
     {1100, "Row Already used. Do you want to overwrite the values?"},
     {1101, "Error in the Copy values!!! Copy a valid row before Paste it"},
     {1102, "Error!!! Copy a valid row before Paste it"},

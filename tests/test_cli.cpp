@@ -903,8 +903,13 @@ void Test_Cli::Update_failures_data()
     QTest::addColumn<bool>("rebuilt");      // whether the device files were written before the refusal
     const QStringList pty{"--port", "PTY"};
     const QByteArray asSaved;
-    QTest::newRow("the updater is missing") << "0" << asSaved << QString() << pty << QString() << "cannot be started"
-                                            << true;
+    // Before the images are written and before the echo check: the workspace (%W) and the program's folder named.
+    const QString noUpdater = QStringLiteral("is missing: it was looked for in the workspace, %W, and beside the "
+                                             "program, in ");
+    QTest::newRow("the serial updater is missing") << "0" << asSaved << QString() << pty << QString() << noUpdater
+                                                   << false;
+    QTest::newRow("the Ethernet updater is missing")
+        << "1" << asSaved << QString() << QStringList{"--ip", "127.0.0.1"} << QString() << noUpdater << false;
     QTest::newRow("an Ethernet device by a port")
         << "1" << asSaved << Serial_Updater_Base << pty << QString() << "update it with --ip" << false;
     QTest::newRow("a serial device by address") << "0" << asSaved << Ethernet_Updater_Base
@@ -961,7 +966,9 @@ void Test_Cli::Update_failures()
         QVERIFY(QFile::remove(dir.filePath(removed)));
     const TRun run = Run(QStringList{"update", conf} + way);
     QCOMPARE(run.Exit_Code, 1);
+    reason.replace(QStringLiteral("%W"), dir.path());
     QVERIFY2(run.Err.contains(QDir::toNativeSeparators(reason).toUtf8()), run.Err.constData());
+    QVERIFY2(!run.Out.contains("echo"), run.Out.constData());
     QVERIFY(Stand_In_Runs(dir.path(), updater).isEmpty());
     // A refused command leaves the device files untouched.
     QCOMPARE(QFileInfo::exists(conf + QStringLiteral("/bin/bank.bin")), rebuilt);
