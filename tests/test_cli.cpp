@@ -363,6 +363,16 @@ void Test_Cli::Version_and_help()
     const TRun wrongLook = Run({"--look", "sepia"}, QStringLiteral(QUILLON_EXE), offscreen);
     QCOMPARE(wrongLook.Exit_Code, 2);
     QVERIFY2(wrongLook.Err.contains("--look takes light, dark or system"), wrongLook.Err.constData());
+    // --open-workspace makes the workspace and hands its folder to the desktop (offscreen, nothing takes it) and
+    // ends without a window.
+    QTemporaryDir home;
+    const QString workspace = home.filePath(QStringLiteral("Work space"));
+    const TRun open = Run({"--workspace", workspace, "--open-workspace"}, QStringLiteral(QUILLON_EXE), offscreen);
+    QCOMPARE(open.Exit_Code, 1);
+    for (const char *sub : {"MASTER", "PROJECTS", "LANGUAGE"})
+        QVERIFY2(QFileInfo(workspace + u'/' + QLatin1String(sub)).isDir(), sub);
+    QVERIFY2(open.Err.contains("no program opened the folder " + QDir::toNativeSeparators(workspace).toUtf8()),
+             open.Err.constData());
 }
 
 // Every command and option the programs' --help names, as their manual pages must name them too.
