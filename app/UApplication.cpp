@@ -62,8 +62,10 @@ protected:
 private:
     static void Polish_Button(QPushButton *button)
     {
-        // Enter never presses a button the focus is not on; a message box keeps its default answer.
-        if (!button || qobject_cast<QMessageBox *>(button->window()))
+        // Enter never presses a button the focus is not on, but for a dialog's OK (Make_Enter_Button); a
+        // message box keeps its default answer.
+        if (!button || qobject_cast<QMessageBox *>(button->window()) ||
+            button->property(Enter_Button_Property).toBool())
             return;
         button->setDefault(false);
         button->setAutoDefault(false);

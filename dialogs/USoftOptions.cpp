@@ -232,6 +232,7 @@ TFSoftOptions::TFSoftOptions(QWidget *Main_Window, TMain_Window_Calls main)
     Btn_OK = Create_Picture_Button(P_Button, QStringLiteral("Btn_OK"), QStringLiteral("ok"), 16, 6, 110, 28, 18);
     Btn_Cancel =
         Create_Picture_Button(P_Button, QStringLiteral("Btn_Cancel"), QStringLiteral("cancel"), 134, 6, 110, 28, 18);
+    Make_Enter_Button(Btn_OK);
     connect(Btn_OK, &QPushButton::clicked, this, [this] { Run_Handler([&] { Btn_OKClick(); }); });
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
 

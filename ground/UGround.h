@@ -74,5 +74,6 @@ QString Counted(qsizetype count, const QString &singular, const QString &plural)
 bool Split_IP_Address(const QString &address, QString &part1, QString &part2, QString &part3, QString &part4);
 
 // Natural order of names: runs of digits compare by their value ("Halle 2" before "Halle 18", ttyUSB2 before
-// ttyUSB10), everything else character by character.
+// ttyUSB10), everything else as the user's language orders words, without regard to case. Names that differ
+// only in case or leading zeros keep a fixed order.
 bool Natural_Less(const QString &a, const QString &b);

@@ -58,6 +58,10 @@ void Set_Next_Message_Answer(QMessageBox::StandardButton answer);
 // The boxes recorded since the last call, oldest first; the record is emptied.
 QList<TMessage_Record> Take_Shown_Messages();
 
+// After a refused OK: the field the message named takes the focus, its text selected, so that the correction
+// is typed at once.
+void Focus_Refused_Field(QWidget *field);
+
 // The top-level error report: the error's text in an error box with one OK button.
 void Report_Error(const QString &text);
 

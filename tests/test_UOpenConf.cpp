@@ -59,12 +59,12 @@ private slots:
             << QStringList{QStringLiteral("Alpha"), QStringLiteral("alpha2"), QStringLiteral("beta"),
                            QStringLiteral("Gamma")}
             << 0;
-        QTest::newRow("names are compared upper-cased, so an underscore follows the letters")
-            << QStringList{QStringLiteral("zulu"), QStringLiteral("_under"), QStringLiteral("Line_2"),
-                           QStringLiteral("Line-2"), QStringLiteral("alpha")}
+        QTest::newRow("numbers in names are compared as numbers, letters without regard to case")
+            << QStringList{QStringLiteral("Zulu"),     QStringLiteral("Halle 18"), QStringLiteral("halle 2"),
+                           QStringLiteral("Halle 10"), QStringLiteral("alpha"),    QStringLiteral("Halle 02b")}
             << QString()
-            << QStringList{QStringLiteral("alpha"), QStringLiteral("Line-2"), QStringLiteral("Line_2"),
-                           QStringLiteral("zulu"), QStringLiteral("_under")}
+            << QStringList{QStringLiteral("alpha"),    QStringLiteral("halle 2"),  QStringLiteral("Halle 02b"),
+                           QStringLiteral("Halle 10"), QStringLiteral("Halle 18"), QStringLiteral("Zulu")}
             << 0;
         QTest::newRow("files and hidden directories are not listed")
             << QStringList{QStringLiteral("Alpha"), QStringLiteral(".hidden"), QStringLiteral("file:notes.txt")}
@@ -239,7 +239,7 @@ private slots:
         QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("L_SW_Desc"))->text(),
                  QStringLiteral("Open an Existing Configuration"));
         QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("Label1"))->text(),
-                 QStringLiteral("List of Avaliable Configurations"));
+                 QStringLiteral("&List of Avaliable Configurations"));
         QCOMPARE(dialog->ListBox1->toolTip(), QStringLiteral("Select from this list the configuration to open"));
         QCOMPARE(dialog->Btn_OK->toolTip(), QStringLiteral("Open the Selected Configuration"));
         QCOMPARE(dialog->Btn_Cancel->toolTip(), QStringLiteral("Cancel open of Configuration"));
