@@ -47,6 +47,8 @@ constexpr char Caption_Room_Property[] = "captionRoom";
 constexpr char Caption_Elide_Property[] = "captionElide";
 constexpr char Caption_Base_Font_Property[] = "captionBaseFont";
 constexpr char Caption_Fitted_Font_Property[] = "captionFittedFont";
+// A field label's caption as the window gave it and as Assign_Mnemonics marked it.
+constexpr char Mnemonic_Caption_Property[] = "mnemonicCaption";
 // The whole text of a label whose caption was elided.
 constexpr char Caption_Whole_Property[] = "captionWhole";
 // A label without a room of its own keeps this distance to its parent's right edge; a room smaller than the
@@ -217,8 +219,14 @@ void Set_Caption_Room(QLabel *label, int width, Qt::TextElideMode mode)
     label->setProperty(Caption_Elide_Property, int(mode));
 }
 
-void Set_Caption(QLabel *label, const QString &text)
+void Set_Caption(QLabel *label, const QString &given)
 {
+    QString text = given;
+    if (label->buddy()) {
+        const QStringList mnemonic = label->property(Mnemonic_Caption_Property).toStringList();
+        if (mnemonic.size() == 2 && mnemonic[0] == given)
+            text = mnemonic[1];
+    }
     if (!Is_Link_Label(label))
         label->setTextFormat(Qt::PlainText);
     // Every caption is fitted from the label's own font, not from the one an earlier caption shrank it to
@@ -306,34 +314,84 @@ QString Without_Mnemonic(const QString &caption)
 
 QStringList With_Mnemonics(const QStringList &captions)
 {
-    QStringList marked = captions;
-    QSet<QString> taken;
+    // Letters a caption marks itself are nobody else's.
+    QSet<QString> own;
     for (const QString &caption : captions) {
-        if (const QChar own = Mnemonic_Of(caption); !own.isNull())
-            taken.insert(QString(own));
+        if (const QChar letter = Mnemonic_Of(caption); !letter.isNull())
+            own.insert(QString(letter));
     }
-    // First every caption's word starts, then the letters inside words.
+    // Each unmarked caption's places, word starts first, and how many letters it has to choose from.
+    QList<qsizetype> order;
+    QList<QList<qsizetype>> places(captions.size());
+    QList<qsizetype> wordStarts(captions.size(), 0);
+    QList<qsizetype> choices(captions.size(), 0);
+    for (qsizetype i = 0; i < captions.size(); ++i) {
+        if (!Mnemonic_Of(captions[i]).isNull())
+            continue;
+        const TMnemonic_Places found = Mnemonic_Places(captions[i]);
+        places[i] = found.Word_Starts + found.Inside_Words;
+        wordStarts[i] = found.Word_Starts.size();
+        QSet<QString> letters;
+        for (qsizetype at : std::as_const(places[i]))
+            letters.insert(Folded(captions[i][at]));
+        choices[i] = letters.size();
+        order.append(i);
+    }
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return choices[a] < choices[b]; });
+
+    QHash<QString, qsizetype> holder;             // letter -> caption
+    QList<qsizetype> chosen(captions.size(), -1); // caption -> place
+    const auto letter_at = [&](qsizetype i, qsizetype at) { return Folded(captions[i][at]); };
+    // The captions with the fewest letters choose first; every caption's word starts go before any letter inside
+    // a word.
     for (const bool inside : {false, true}) {
-        for (qsizetype i = 0; i < captions.size(); ++i) {
-            if (marked[i] != captions[i] || !Mnemonic_Of(captions[i]).isNull())
+        for (qsizetype i : std::as_const(order)) {
+            if (chosen[i] != -1)
                 continue;
-            const TMnemonic_Places places = Mnemonic_Places(captions[i]);
-            for (qsizetype at : inside ? places.Inside_Words : places.Word_Starts) {
-                const QString letter = Folded(captions[i][at]);
-                if (taken.contains(letter))
+            const qsizetype from = inside ? wordStarts[i] : 0, to = inside ? places[i].size() : wordStarts[i];
+            for (qsizetype k = from; k < to; ++k) {
+                const QString letter = letter_at(i, places[i][k]);
+                if (own.contains(letter) || holder.contains(letter))
                     continue;
-                taken.insert(letter);
-                marked[i] = QString(captions[i]).insert(at, u'&');
+                holder.insert(letter, i);
+                chosen[i] = places[i][k];
                 break;
             }
         }
+    }
+    // A caption left without a letter takes one from a caption that can move to another (two "Parity" labels
+    // and a "Port" leave few letters), so that every caption is marked where the letters allow it.
+    std::function<bool(qsizetype, QSet<QString> &)> take = [&](qsizetype i, QSet<QString> &tried) {
+        for (qsizetype at : std::as_const(places[i])) {
+            const QString letter = letter_at(i, at);
+            if (own.contains(letter) || tried.contains(letter))
+                continue;
+            tried.insert(letter);
+            const auto held = holder.constFind(letter);
+            if (held == holder.constEnd() || take(*held, tried)) {
+                holder.insert(letter, i);
+                chosen[i] = at;
+                return true;
+            }
+        }
+        return false;
+    };
+    for (qsizetype i : std::as_const(order)) {
+        QSet<QString> tried;
+        if (chosen[i] == -1 && !places[i].isEmpty())
+            take(i, tried);
+    }
+    QStringList marked = captions;
+    for (qsizetype i = 0; i < captions.size(); ++i) {
+        if (chosen[i] != -1)
+            marked[i].insert(chosen[i], u'&');
     }
     return marked;
 }
 
 void Assign_Mnemonics(QWidget *window)
 {
-    // Each caption with the way to set it back.
+    // Each caption with the way to set it back: buttons first, then tabs, then the labels of fields.
     QStringList captions;
     QList<std::function<void(const QString &)>> setters;
     QList<QLabel *> labels;
@@ -357,8 +415,13 @@ void Assign_Mnemonics(QWidget *window)
         }
     }
     for (QLabel *label : std::as_const(labels)) {
-        captions.append(label->text());
-        setters.append([label](const QString &text) { label->setText(text); });
+        const QString caption = Whole_Caption(label);
+        captions.append(caption);
+        setters.append([label, caption](const QString &text) {
+            // A label captioned again with the same text (fitted to a new room, say) keeps its letter.
+            label->setProperty(Mnemonic_Caption_Property, QStringList{caption, text});
+            Set_Caption(label, text);
+        });
     }
     const QStringList marked = With_Mnemonics(captions);
     for (qsizetype i = 0; i < marked.size(); ++i) {

@@ -51,14 +51,15 @@ QString Shown_Tooltip(const QWidget *widget);
 QChar Mnemonic_Of(const QString &caption);
 // The caption as it is shown: "&&" becomes "&", a lone "&" goes.
 QString Without_Mnemonic(const QString &caption);
-// The mnemonics of one window's captions, in order. A caption that marks its own letter keeps it; every other
-// one is marked at the first letter no other caption holds, the starts of its words before the rest (all
-// captions are given a word start, where one is free, before any takes a letter inside a word). Letters match
-// without regard to case. A caption with no free letter stays unmarked.
+// The mnemonics of one window's captions. A caption that marks its own letter keeps it; every other one is
+// marked at the first letter no other caption holds, the starts of its words before the rest (all captions are
+// given a word start, where one is free, before any takes a letter inside a word). The captions with the fewest
+// letters to choose from choose first, the others in the order given. A caption left without a free letter takes
+// one from a caption that can move to another, so that every caption is marked where the letters allow it.
+// Letters match without regard to case.
 QStringList With_Mnemonics(const QStringList &captions);
 // Marks the captions of a window's buttons, check boxes, tabs and labels with a buddy (With_Mnemonics), so that
-// no two of the window's controls share a letter. Buttons come first, so that OK and Cancel keep their
-// initials wherever they can.
+// no two of the window's controls share a letter. A label captioned again with the text it had keeps its letter.
 void Assign_Mnemonics(QWidget *window);
 
 // Names and descriptions for screen readers (what the desktop's accessibility interface reads).

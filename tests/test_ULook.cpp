@@ -558,6 +558,8 @@ private slots:
         QTest::addColumn<QStringList>("captions");
         QTest::addColumn<QStringList>("marked");
         QTest::newRow("initials when free") << QStringList{"OK", "Cancel"} << QStringList{"&OK", "&Cancel"};
+        QTest::newRow("the caption with the fewest letters chooses first")
+            << QStringList{"Options", "Cancel", "OK"} << QStringList{"O&ptions", "&Cancel", "&OK"};
         QTest::newRow("a taken initial: the next word's start, then a letter inside")
             << QStringList{"Port 0", "Parity", "Port 1"} << QStringList{"&Port 0", "P&arity", "Port &1"};
         QTest::newRow("every word start goes before any letter inside a word")
@@ -569,11 +571,13 @@ private slots:
             << QStringList{"Yes", "&Yield"} << QStringList{"Y&es", "&Yield"};
         QTest::newRow("\"&&\" is an ampersand, never a mark")
             << QStringList{"R&&D", "&&Co"} << QStringList{"&R&&D", "&&&Co"};
+        QTest::newRow("a caption that can move gives its letter up to one that cannot")
+            << QStringList{"ba", "b c", "c"} << QStringList{"b&a", "&b c", "&c"};
         QTest::newRow("no free letter: left unmarked")
             << QStringList{"ab", "ba", "a b"} << QStringList{"&ab", "&ba", "a b"};
         QTest::newRow("letters beyond ASCII, folded")
             << QStringList{QString::fromUtf8("\u00dcbernehmen"), QString::fromUtf8("\u00fcber")}
-            << QStringList{QString::fromUtf8("&\u00dcbernehmen"), QString::fromUtf8("\u00fc&ber")};
+            << QStringList{QString::fromUtf8("\u00dc&bernehmen"), QString::fromUtf8("&\u00fcber")};
         QTest::newRow("empty and signs only") << QStringList{"", "...", "-"} << QStringList{"", "...", "-"};
     }
 
