@@ -118,7 +118,7 @@ bool TQuillon_Application::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const EQuillon_Error &error) {
-        Report_Error(error.Text());
+        Report_Error(Error_Text(error, Lang));
     } catch (const std::exception &error) {
         Report_Error(QString::fromLocal8Bit(error.what()));
     }

@@ -466,7 +466,7 @@ QString DIRevevoriVezaDiva::Save_Settings_At_Exit()
     try {
         Run_File_Work(this, [this] { Save_Setting(XML1); });
     } catch (const EQuillon_Error &error) {
-        return error.Text();
+        return Error_Text(error, Lang);
     }
     return QString();
 }

@@ -92,7 +92,7 @@ void TFNew_Project::Btn_OKClick()
     }
     const QString path = Join_Path(Projects_Dir, name);
     // A directory the system refuses to create is no fault of the name: the message names it and the reason.
-    const QString problem = Create_Directory(path);
+    const QString problem = Create_Directory(path, Lang);
     if (!problem.isEmpty()) {
         Refuse(problem);
         return;

@@ -478,9 +478,9 @@ void TFParGen::Load_Controls(bool reportLater)
     } catch (const EQuillon_Error &error) {
         // The controls keep what they held.
         if (reportLater)
-            QTimer::singleShot(0, this, [text = error.Text()] { Report_Error(text); });
+            QTimer::singleShot(0, this, [text = Error_Text(error, Lang)] { Report_Error(text); });
         else
-            Report_Error(error.Text());
+            Report_Error(Error_Text(error, Lang));
         return;
     }
     Show_Fields(fields);

@@ -88,7 +88,7 @@ TWorkspace_Choice Locate_Workspace(const QString &commandLineDir, const QString 
     return {user, TWorkspace_Source::User_Data};
 }
 
-QString Create_Directory(const QString &dir)
+QString Create_Directory(const QString &dir, TText_Source texts)
 {
     if (QFileInfo(dir).isDir())
         return QString();
@@ -96,8 +96,7 @@ QString Create_Directory(const QString &dir)
     std::filesystem::create_directory(File_System_Path(dir), error);
     if (!error && QFileInfo(dir).isDir())
         return QString();
-    return QStringLiteral("Cannot create the directory %1: %2")
-        .arg(QDir::toNativeSeparators(dir), error ? System_Reason(error) : QStringLiteral("it is not a directory"));
+    return Worded(62, {QDir::toNativeSeparators(dir), error ? System_Reason(error) : texts(68)}, texts);
 }
 
 TWorkspace Workspace_At(const QString &dir)
@@ -130,15 +129,16 @@ QString Prepare_Workspace(const TWorkspace &workspace)
         std::error_code error;
         std::filesystem::create_directories(File_System_Path(workspace.Program_Dir), error);
         if (error || !QFileInfo(workspace.Program_Dir).isDir()) {
-            problems.append(
-                QStringLiteral("Cannot create the workspace %1: %2")
-                    .arg(workspace.Program_Dir, error ? System_Reason(error) : QStringLiteral("it is not a directory")));
+            problems.append(QStringLiteral("Cannot create the workspace %1: %2")
+                                .arg(workspace.Program_Dir,
+                                     error ? System_Reason(error) : QStringLiteral("it is not a directory")));
         }
     }
     if (problems.isEmpty()) {
         QString reason;
         if (!Is_Writable_Dir(workspace.Program_Dir, &reason))
-            problems.append(QStringLiteral("The workspace %1 cannot be written: %2").arg(workspace.Program_Dir, reason));
+            problems.append(
+                QStringLiteral("The workspace %1 cannot be written: %2").arg(workspace.Program_Dir, reason));
         for (const QString &dir : {workspace.Master_Dir, workspace.Projects_Dir, workspace.Language_Dir}) {
             const QString problem = Create_Directory(dir);
             if (!problem.isEmpty())

@@ -2,8 +2,10 @@
 
 #include <QCollator>
 #include <QDir>
+#include <QMutex>
 
 #include <limits>
+#include <optional>
 
 static int Hex_Digit(QChar c)
 {
@@ -113,19 +115,18 @@ bool Split_IP_Address(const QString &address, QString &part1, QString &part2, QS
 
 namespace {
 
-// Text compared as the user's language orders it (the default locale), without regard to case.
+// Text compared as the user's language orders it (the default locale), without regard to case. One collator for
+// the program, made once (making one takes long) and shared by the threads that sort.
 int Compare_Words(QStringView a, QStringView b)
 {
-    thread_local QCollator collator = [] {
-        QCollator made;
-        made.setCaseSensitivity(Qt::CaseInsensitive);
-        return made;
-    }();
-    if (collator.locale() != QLocale()) {
-        collator.setLocale(QLocale());
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
+    static QMutex lock;
+    static std::optional<QCollator> collator;
+    const QMutexLocker locked(&lock);
+    if (!collator || collator->locale() != QLocale()) {
+        collator.emplace(QLocale());
+        collator->setCaseSensitivity(Qt::CaseInsensitive);
     }
-    return collator.compare(a, b);
+    return collator->compare(a, b);
 }
 
 // Digit runs by their value, however long: leading zeros aside, the longer run is the larger number.

@@ -38,10 +38,22 @@ class EQuillon_Error : public std::runtime_error
 {
 public:
     explicit EQuillon_Error(const QString &text) : std::runtime_error(text.toStdString()), Message(text) {}
+    // An error in the program's own words, an entry of the language table: text is its English form, values
+    // what goes into its %1, %2, ... (a path, the system's reason), so that the windows can word it in their
+    // language (Error_Text).
+    EQuillon_Error(const QString &text, int entry, const QStringList &values)
+        : std::runtime_error(text.toStdString()), Message(text), Words_Entry(entry), Words_Values(values)
+    {
+    }
+    // In English, as quillon-cli and the logs show it.
     const QString &Text() const { return Message; }
+    int Entry() const { return Words_Entry; } // -1: no entry, the text is all there is
+    const QStringList &Values() const { return Words_Values; }
 
 private:
     QString Message;
+    int Words_Entry = -1;
+    QStringList Words_Values;
 };
 
 // Sizes a reader accepts before it reads a byte: far above anything the program writes, far below what

@@ -5,6 +5,7 @@
 // and is recorded with the text it would have shown.
 
 #include "UComon.h"
+#include "ULanguage.h"
 
 #include <QList>
 #include <QMessageBox>
@@ -74,7 +75,7 @@ template <class THandler> void Run_Handler(THandler &&handler)
     try {
         handler();
     } catch (const EQuillon_Error &error) {
-        Report_Error(error.Text());
+        Report_Error(Error_Text(error, Lang));
     } catch (const std::exception &error) {
         Report_Error(QString::fromLocal8Bit(error.what()));
     }

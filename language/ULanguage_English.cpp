@@ -1,7 +1,7 @@
 // Built-in English texts of the language table. Every index not listed holds a single blank.
 #include "ULanguage_English.h"
 
-const std::array<TBuilt_In_Text, 342> English_Texts = {{
+const std::array<TBuilt_In_Text, 351> English_Texts = {{
     {0, "Begin"},
     {1, "Step 1"},
     {2, "Step 2"},
@@ -62,6 +62,15 @@ const std::array<TBuilt_In_Text, 342> English_Texts = {{
     {57, "Create the GSD File for PROFIBUS"},
     {58, "NMEA 0183 Access"},
     {59, "Set Sentences for NMEA 0183"},
+    {60, "Cannot write %1: %2"},
+    {61, "Cannot read %1: %2"},
+    {62, "Cannot create the directory %1: %2"},
+    {63, "%1 cannot be read: %2"},
+    {64, "the echo request to %1 cannot be sent: %2"},
+    {65, "\"%1\" cannot be resolved: %2"},
+    {66, "\"%1\" has no IPv4 address"},
+    {67, "The run cannot be kept under %1, so nothing was sent: %2"},
+    {68, "it is not a directory"},
     {100, "Create New Configuration"},
     {101, "Create New Configuration"},
     {102, "Name of the new Configuration"},
