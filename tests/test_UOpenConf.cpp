@@ -140,15 +140,22 @@ private slots:
         QCOMPARE(dialog->ListBox1->currentRow(), -1);
     }
 
-    void The_user_chooses_by_mouse_or_keyboard()
+    void The_user_chooses_by_mouse_or_keyboard_and_opens_by_Enter_or_double_click_data()
     {
+        QTest::addColumn<bool>("enter");
+        QTest::newRow("Enter in the list opens the chosen name") << true;
+        QTest::newRow("a double click on a name opens it") << false;
+    }
+
+    void The_user_chooses_by_mouse_or_keyboard_and_opens_by_Enter_or_double_click()
+    {
+        QFETCH(bool, enter);
         TProgram_Fixture program;
         for (const char *dir : {"PROJECTS/Alpha", "PROJECTS/Line2", "PROJECTS/Zeta"})
             QVERIFY(program.Make_Dir(QLatin1String(dir)));
         program.Start();
         TFOpenConf *dialog = program.Main->FOpenConf;
         QStringList seen;
-        bool openAfterDoubleClick = false;
         When_Shown(dialog, [&] {
             QListWidget *list = dialog->ListBox1;
             const QPoint zeta = list->visualItemRect(list->item(2)).center();
@@ -156,15 +163,19 @@ private slots:
             seen.append(dialog->Name_Conf);
             QTest::keyClick(list, Qt::Key_Up);
             seen.append(dialog->Name_Conf);
-            // A double click only selects.
-            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
-            seen.append(dialog->Name_Conf);
-            openAfterDoubleClick = dialog->isVisible();
-            QTest::mouseClick(dialog->Btn_Cancel, Qt::LeftButton);
+            if (enter) {
+                list->setFocus();
+                QTest::keyClick(list, Qt::Key_Return);
+            } else {
+                // As the window system sends it: press, release, then the double click.
+                const QPoint alpha = list->visualItemRect(list->item(0)).center();
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, alpha);
+                QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, alpha);
+            }
         });
-        QCOMPARE(dialog->exec(), int(QDialog::Rejected));
-        QCOMPARE(seen, (QStringList{QStringLiteral("Zeta"), QStringLiteral("Line2"), QStringLiteral("Alpha")}));
-        QVERIFY(openAfterDoubleClick);
+        QCOMPARE(dialog->exec(), int(QDialog::Accepted));
+        QCOMPARE(seen, (QStringList{QStringLiteral("Zeta"), QStringLiteral("Line2")}));
+        QCOMPARE(dialog->Name_Conf, enter ? QStringLiteral("Line2") : QStringLiteral("Alpha"));
     }
 
     void The_list_never_loses_its_selection_while_it_holds_items()

@@ -307,7 +307,7 @@ private slots:
     {
         QTest::addColumn<bool>("ok");
         QTest::newRow("then OK: the language is kept") << true;
-        QTest::newRow("then Cancel: the windows stay, the setting does not") << false;
+        QTest::newRow("then Cancel: the windows go back to the language in force") << false;
     }
 
     void Yes_recaptions_every_window_at_once_and_OK_keeps_the_language()
@@ -337,7 +337,20 @@ private slots:
         QCOMPARE(selected, QStringLiteral("Lingua selezionata : Italiano"));
         QCOMPARE(page, QStringLiteral("Pagina 1 / 1"));
 
-        // Every window in the new language, whatever closed the dialog; the about box keeps its fixed texts.
+        if (!ok) {
+            // What is shown is what is saved.
+            QCOMPARE(Without_Mnemonic(main->Btn_New->text()), QStringLiteral("New Configuration"));
+            QCOMPARE(main->FParGen->windowTitle(), QStringLiteral("Set Communication"));
+            QCOMPARE(main->FParGen->CP_Device_Type->Header->Heading, QStringLiteral("1. Device Type"));
+            QCOMPARE(Lang(15), QStringLiteral("New Configuration"));
+            QCOMPARE(Language_Name, QStringLiteral("English"));
+            QCOMPARE(program.Read(QStringLiteral("Quillon.xml")), before);
+            dialog->show();
+            QCOMPARE(dialog->Language_In_Use, QStringLiteral("English"));
+            dialog->reject();
+            return;
+        }
+        // Every window in the new language; the about box keeps its fixed texts.
         QCOMPARE(Without_Mnemonic(main->Btn_New->text()), QStringLiteral("Nuova configurazione"));
         QCOMPARE(main->FNew_Project->windowTitle(), QStringLiteral("Crea nuova configurazione"));
         QCOMPARE(main->FOpenConf->windowTitle(), QStringLiteral("Apri configurazione"));
@@ -354,18 +367,13 @@ private slots:
         QVERIFY(main->LL_Update->text().contains(QStringLiteral("New Version Available")));
         main->Show_Update_Link(false);
 
-        if (ok) {
-            QCOMPARE(Language_Name, QStringLiteral("Italiano"));
-            QCOMPARE(Settings_Lines(program.Read(QStringLiteral("Quillon.xml"))),
-                     Default_Settings_Lines(QString(), QStringLiteral("Italiano")));
-        } else {
-            QCOMPARE(Language_Name, QStringLiteral("English"));
-            QCOMPARE(program.Read(QStringLiteral("Quillon.xml")), before);
-        }
+        QCOMPARE(Language_Name, QStringLiteral("Italiano"));
+        QCOMPARE(Settings_Lines(program.Read(QStringLiteral("Quillon.xml"))),
+                 Default_Settings_Lines(QString(), QStringLiteral("Italiano")));
 
         // The next showing starts from the shared setting.
         dialog->show();
-        QCOMPARE(dialog->Language_In_Use, ok ? QStringLiteral("Italiano") : QStringLiteral("English"));
+        QCOMPARE(dialog->Language_In_Use, QStringLiteral("Italiano"));
         dialog->reject();
     }
 
