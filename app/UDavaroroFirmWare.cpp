@@ -15,6 +15,7 @@
 #include "UParGen.h"
 #include "UProvision_Journal.h"
 #include "USaveBincc.h"
+#include "UScreen_Place.h"
 #include "USent_Record.h"
 #include "USettings.h"
 #include "USoftOptions.h"
@@ -245,8 +246,10 @@ void DIRevevoriVezaDiva::Place_Controls()
     setTabOrder(Btn_Opz, Btn_Close);
 
     Btn_New->setFocus();
-    // Sizeable, the controls stay where they are.
+    // Sizeable, the controls stay where they are; on a screen narrower than the window the header's buttons and
+    // the maker's address stay in view at its right edge.
     resize(Client_Width, clientHeight);
+    Keep_At_Right_Edge(this, {Btn_Info, Btn_Opz, Btn_Close, L_Velmora});
 }
 
 void DIRevevoriVezaDiva::Set_Lang()

@@ -1,6 +1,8 @@
-// Every window of the program wholly on the screen's available area, whatever the screen and the scale
-// factor; pictures drawn at the device pixel ratio. scripts/test_screens.sh runs it under Xvfb on screens of
-// several sizes and at several QT_SCALE_FACTOR values; offscreen it checks the platform's one screen.
+// Every window of the program wholly on the screen's available area, frame included, whatever the screen and
+// the scale factor; the main window's header buttons and every dialog's OK and Cancel in view without
+// scrolling; no scroll area inside another; pictures drawn at the device pixel ratio. scripts/test_screens.sh
+// runs it under Xvfb and a window manager on screens of several sizes and at several QT_SCALE_FACTOR values;
+// offscreen it checks the platform's one screen.
 
 #include "UWindow_Test_Support.h"
 
@@ -38,7 +40,8 @@ private slots:
 
         QStringList off;
         const auto check = [&off, room](QWidget *window) {
-            QTest::qWait(50);
+            // The window manager frames a window a little after it shows; the window is placed again then.
+            QTest::qWaitFor([&] { return room.contains(window->frameGeometry()); }, 2000);
             const QRect frame = window->frameGeometry();
             if (!room.contains(frame))
                 off.append(u"%1 at %2,%3 %4x%5"_s.arg(window->objectName())
@@ -54,6 +57,22 @@ private slots:
                     (content.height() > area->viewport()->height() &&
                      area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff))
                     off.append(window->objectName() + u": contents out of reach"_s);
+            }
+            for (QScrollArea *area : window->findChildren<QScrollArea *>()) {
+                for (QWidget *outer = area->parentWidget(); outer && outer != window; outer = outer->parentWidget()) {
+                    if (qobject_cast<QScrollArea *>(outer))
+                        off.append(window->objectName() + u": "_s + area->objectName() + u" scrolls inside "_s +
+                                   outer->objectName());
+                }
+            }
+            // The buttons that close a window or open the others are seen whole without scrolling.
+            for (const QString &name : {u"Btn_OK"_s, u"Btn_Cancel"_s, u"Btn_Info"_s, u"Btn_Opz"_s, u"Btn_Close"_s}) {
+                auto *button = window->findChild<QPushButton *>(name);
+                if (!button || button->window() != window || button->isHidden())
+                    continue;
+                const QRect place(button->mapTo(window, QPoint()), button->size());
+                if (!window->rect().contains(place) || button->visibleRegion().boundingRect() != button->rect())
+                    off.append(window->objectName() + u": "_s + name + u" out of view"_s);
             }
         };
         check(main);
