@@ -7,10 +7,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSet>
 #include <QTabBar>
 #include <QTextDocument>
-
-#include <QSet>
 
 #include <algorithm>
 #include <functional>

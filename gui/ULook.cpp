@@ -39,19 +39,17 @@ static void Init_Program_Resources()
 
 QString Program_Font_Family()
 {
-    static const QString family = [] {
-        if (QFontDatabase::hasFamily(QStringLiteral("Verdana")))
-            return QStringLiteral("Verdana");
-        QFont sans(QStringLiteral("sans-serif"));
-        sans.setStyleHint(QFont::SansSerif);
-        return QFontInfo(sans).family();
-    }();
+    // The platform's sans-serif by its generic name: the font database resolves it when a font is loaded, so that
+    // no font is loaded here only to learn its name.
+    static const QString family =
+        QFontDatabase::hasFamily(QStringLiteral("Verdana")) ? QStringLiteral("Verdana") : QStringLiteral("sans-serif");
     return family;
 }
 
 QFont Program_Font(int pixelSize, bool bold)
 {
     QFont font(Program_Font_Family());
+    font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     return font;

@@ -1,7 +1,7 @@
 // Built-in English texts of the language table. Every index not listed holds a single blank.
 #include "ULanguage_English.h"
 
-const std::array<TBuilt_In_Text, 351> English_Texts = {{
+const std::array<TBuilt_In_Text, 352> English_Texts = {{
     {0, "Begin"},
     {1, "Step 1"},
     {2, "Step 2"},
@@ -71,6 +71,7 @@ const std::array<TBuilt_In_Text, 351> English_Texts = {{
     {66, "\"%1\" has no IPv4 address"},
     {67, "The run cannot be kept under %1, so nothing was sent: %2"},
     {68, "it is not a directory"},
+    {69, "\"%1\" is not a dotted IPv4 address"},
     {100, "Create New Configuration"},
     {101, "Create New Configuration"},
     {102, "Name of the new Configuration"},

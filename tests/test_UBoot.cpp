@@ -688,6 +688,24 @@ private slots:
         QVERIFY(f.Runs(Ethernet_Updater_Base).isEmpty());
     }
 
+    void A_refused_address_puts_the_focus_on_its_first_wrong_field()
+    {
+        TBoot_Fixture f(Ethernet_ParGen());
+        f.Fake_Device({64}, 64);
+        QString focused;
+        f.Step_3([&] {
+            f.Set_Address(QStringLiteral("192"), QStringLiteral("168"), QStringLiteral("300"), QStringLiteral(""));
+            f.Boot->Btn_Update->setFocus();
+            QTest::keyClick(f.Boot->Btn_Update, Qt::Key_Return);
+            if (auto *field = qobject_cast<QLineEdit *>(f.Boot->focusWidget());
+                field && field->selectedText() == field->text())
+                focused = field->objectName();
+            f.Boot->reject();
+        });
+        QCOMPARE(Shown_Texts(), QStringList{QStringLiteral("error: \"192.168.300.\" is not a dotted IPv4 address")});
+        QCOMPARE(focused, QStringLiteral("E_IP3"));
+    }
+
     void The_remembered_address_fills_the_edits_when_usable_data()
     {
         QTest::addColumn<QString>("remembered");

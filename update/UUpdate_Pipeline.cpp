@@ -127,7 +127,7 @@ void TUpdate_Pipeline::Run_Checked(const TUpdate_Request &request, TUpdate_Resul
         return;
     QString parts[4];
     if (ethernet && !Split_IP_Address(request.Address, parts[0], parts[1], parts[2], parts[3])) {
-        result.Message = QStringLiteral("\"%1\" is not a dotted IPv4 address").arg(request.Address);
+        result.Message = Worded(69, {request.Address}, Texts);
         return;
     }
     // Each configuration to its own converter: an address that last received another one is asked about first.
