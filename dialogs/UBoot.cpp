@@ -317,8 +317,11 @@ void TFBoot::Btn_UpdateClick()
         Run_Busy = false;
         Btn_History->show();
         Btn_Update->setEnabled(true);
-        if (hadFocus && isVisible())
+        if (Refused_Field && isVisible())
+            Focus_Refused_Field(Refused_Field);
+        else if (hadFocus && isVisible())
             Btn_Update->setFocus();
+        Refused_Field = nullptr;
     });
     Run_Update();
 }
@@ -419,12 +422,13 @@ void TFBoot::Show_Ending(const TUpdate_Result &result)
     case TUpdate_Ending::Refused:
     case TUpdate_Ending::Wrong_Way:
         Message_Box(result.Message, result.Warning ? TMessage_Kind::Warning : TMessage_Kind::Error);
-        // An address refused: the first of its fields that is no number from 0 to 255.
+        // An address refused: the first of its fields that is no number from 0 to 255 takes the focus once
+        // the run is over.
         if (Form_Type == 1) {
             for (QLineEdit *field : {E_IP1, E_IP2, E_IP3, E_IP4}) {
                 const int value = Str_To_Int_Def(Trim_Text(field->text()), -1);
                 if (value < 0 || value > 255) {
-                    Focus_Refused_Field(field);
+                    Refused_Field = field;
                     break;
                 }
             }
