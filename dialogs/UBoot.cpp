@@ -181,7 +181,7 @@ void TFBoot::Set_Lang()
     Name_By_Label(CB_COM_Port, L_COM_Port);
     Name_By_Label(CB_Update_Options, L_Update_Option);
     QLineEdit *const octets[4] = {E_IP1, E_IP2, E_IP3, E_IP4};
-    Name_Octets(octets, Lang(432), Lang(1145));
+    Name_Octets(octets, Lang(432), Lang(1145), L_IP_Address);
     Describe_Controls(this);
 }
 

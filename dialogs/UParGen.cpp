@@ -448,8 +448,8 @@ void TFParGen::Set_Lang()
     for (const auto &[control, label] : labelled)
         Name_By_Label(control, label);
     // The gateway's fields are named by the check box that turns them on.
-    Name_Octets(E_Ethernet_IP, Lang(432), Lang(1145));
-    Name_Octets(E_Ethernet_SM, Lang(437), Lang(1145));
+    Name_Octets(E_Ethernet_IP, Lang(432), Lang(1145), L_Ethernet_IP);
+    Name_Octets(E_Ethernet_SM, Lang(437), Lang(1145), L_Ethernet_SM);
     Name_Octets(E_Ethernet_GAT, Lang(442), Lang(1145));
     Describe_Controls(this);
 }

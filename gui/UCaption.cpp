@@ -182,21 +182,32 @@ QString Label_Name(const QLabel *label)
     return text.left(end).trimmed();
 }
 
+namespace {
+
+void Make_Buddy(QLabel *label, QWidget *control)
+{
+    if (label->buddy() == control)
+        return;
+    const QString caption = Whole_Caption(label);
+    label->setBuddy(control);
+    // Fitted again, now with its "&" measured as a mark.
+    Set_Caption(label, caption);
+}
+
+} // namespace
+
 void Name_By_Label(QWidget *control, QLabel *label)
 {
-    if (label->buddy() != control) {
-        const QString caption = Whole_Caption(label);
-        label->setBuddy(control);
-        // Fitted again, now with its "&" measured as a mark.
-        Set_Caption(label, caption);
-    }
+    Make_Buddy(label, control);
     control->setAccessibleName(Label_Name(label));
 }
 
-void Name_Octets(std::span<QLineEdit *const, 4> octets, const QString &field, const QString &pattern)
+void Name_Octets(std::span<QLineEdit *const, 4> octets, const QString &field, const QString &pattern, QLabel *label)
 {
     for (size_t i = 0; i < octets.size(); ++i)
         octets[i]->setAccessibleName(pattern.arg(field, QString::number(i + 1)));
+    if (label)
+        Make_Buddy(label, octets[0]);
 }
 
 void Describe_Controls(QWidget *window)

@@ -69,8 +69,9 @@ QString Label_Name(const QLabel *label);
 // some screen readers read a control's label from there.
 void Name_By_Label(QWidget *control, QLabel *label);
 // The four octet fields of an address named from pattern ("%1, byte %2 of 4": the field's name, the
-// octet's number).
-void Name_Octets(std::span<QLineEdit *const, 4> octets, const QString &field, const QString &pattern);
+// octet's number); label, when given, is the address's caption, whose letter reaches the first octet.
+void Name_Octets(std::span<QLineEdit *const, 4> octets, const QString &field, const QString &pattern,
+                 QLabel *label = nullptr);
 // Once a window's captions and hints are set (at creation and at each change of language): its controls get
 // their mnemonics (Assign_Mnemonics), the hint of each control becomes its description, and a button that
 // shows only its picture is named by its hint.
