@@ -5,6 +5,7 @@
 #include "UBoot.h"
 #include "UComon.h"
 #include "UFile_Work_Wait.h"
+#include "UFleet_Update.h"
 #include "UHistory.h"
 #include "ULanguage.h"
 #include "ULanguage_Shipped.h"
@@ -33,6 +34,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 
 #ifndef QT_NO_SESSIONMANAGER
@@ -203,6 +205,11 @@ void DIRevevoriVezaDiva::Place_Controls()
     // Beside step 3, as Open stands beside New: what the updates of the open configuration sent.
     Btn_History =
         Create_Picture_Button(this, QStringLiteral("Btn_History"), QStringLiteral("history"), 258, step3, 170, 36, 24);
+    // The workspace's configurations, not the open one's: it needs none open.
+    Btn_Fleet =
+        Create_Picture_Button(this, QStringLiteral("Btn_Fleet"), QStringLiteral("update"), 436, step3, 236, 36, 24);
+    auto *fleetKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U), this);
+    connect(fleetKey, &QShortcut::activated, this, [this] { Run_Handler([&] { Btn_Click(Btn_Fleet); }); });
 
     Shape1 = new QFrame(this);
     Shape1->setObjectName(QStringLiteral("Shape1"));
@@ -233,7 +240,7 @@ void DIRevevoriVezaDiva::Place_Controls()
     connect(LL_Update, &QLabel::linkActivated, this, [](const QString &link) { Open_Web_Page(QUrl(link)); });
 
     for (QPushButton *button :
-         {Btn_Info, Btn_Opz, Btn_Close, Btn_New, Btn_Open, Btn_Prm_Gen, Btn_CreateBin, Btn_History})
+         {Btn_Info, Btn_Opz, Btn_Close, Btn_New, Btn_Open, Btn_Prm_Gen, Btn_CreateBin, Btn_History, Btn_Fleet})
         connect(button, &QPushButton::clicked, this, [this, button] { Run_Handler([&] { Btn_Click(button); }); });
     connect(L_Velmora, &TClick_Label::clicked, this, &DIRevevoriVezaDiva::L_VelmoraClick);
 
@@ -241,7 +248,8 @@ void DIRevevoriVezaDiva::Place_Controls()
     setTabOrder(Btn_Open, Btn_Prm_Gen);
     setTabOrder(Btn_Prm_Gen, Btn_CreateBin);
     setTabOrder(Btn_CreateBin, Btn_History);
-    setTabOrder(Btn_History, Btn_Info);
+    setTabOrder(Btn_History, Btn_Fleet);
+    setTabOrder(Btn_Fleet, Btn_Info);
     setTabOrder(Btn_Info, Btn_Opz);
     setTabOrder(Btn_Opz, Btn_Close);
 
@@ -272,6 +280,8 @@ void DIRevevoriVezaDiva::Set_Lang()
     Btn_CreateBin->setToolTip(Lang(26));
     Btn_History->setText(Lang(1057));
     Btn_History->setToolTip(Lang(1068));
+    Btn_Fleet->setText(Lang(600));
+    Btn_Fleet->setToolTip(Lang(601) + QStringLiteral(" (Ctrl+Shift+U)"));
     if (!LL_Update->isHidden())
         Caption_Update_Link();
     Show_Configuration_Box();
@@ -341,6 +351,8 @@ void DIRevevoriVezaDiva::Change_Language()
         FParGen->Set_Lang();
     if (FHistory)
         FHistory->Set_Lang();
+    if (FFleet_Update)
+        FFleet_Update->Set_Lang();
     if (FAbout)
         FAbout->Set_Lang();
 }
@@ -360,6 +372,12 @@ void DIRevevoriVezaDiva::Btn_Click(QObject *Sender)
         if (FSoftOptions && FSoftOptions->exec() == QDialog::Accepted) {
             Remember_Settings();
             Set_Timer_Update();
+        }
+    } else if (Sender == Btn_Fleet) {
+        if (FFleet_Update) {
+            FFleet_Update->exec();
+            // The open configuration may have been among them.
+            Show_Send_State();
         }
     } else if (Conf_Dir.isEmpty()) {
         Message_Box(Lang(18), TMessage_Kind::Error);

@@ -18,6 +18,7 @@ class QTimer;
 class TClick_Label;
 class TFAbout;
 class TFBoot;
+class TFFleet_Update;
 class TFHistory;
 class TFNew_Project;
 class TFOpenConf;
@@ -93,6 +94,8 @@ public:
     QPushButton *Btn_Prm_Gen;
     QPushButton *Btn_CreateBin;
     QPushButton *Btn_History;
+    // Beside History: the updates of several configurations in one run (also Ctrl+Shift+U).
+    QPushButton *Btn_Fleet;
     QLabel *L_Send_State;
     QFrame *Shape1;
     TClick_Label *L_Velmora;
@@ -111,6 +114,7 @@ public:
     TFParGen *FParGen = nullptr;
     TFBoot *FBoot = nullptr;
     TFHistory *FHistory = nullptr;
+    TFFleet_Update *FFleet_Update = nullptr;
 
 protected:
     // FormClose: writes the settings file, whatever closed the window.

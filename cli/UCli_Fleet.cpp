@@ -4,14 +4,12 @@
 #include "UCli_Update.h"
 #include "UCsv_Table.h"
 
+#include "UFleet.h"
+
 #include "UGround.h"
-#include "UImage_Keys.h"
-#include "URegular_File.h"
-#include "USaveBincc.h"
 #include "USent_Record.h"
 #include "UWorkspace.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,81 +17,43 @@
 #include <QFileInfo>
 #include <QHash>
 
-#include <algorithm>
 #include <optional>
 
 namespace {
 
-struct TFleet_Member
-{
-    QString Name;
-    QString Dir;
-    QString Port;
-    QString Ip;
-    // How its update ended: run.json's ending, "not-started" when it was refused before its updater, or
-    // "skipped".
-    QString Ending = QStringLiteral("skipped");
-    std::optional<int> Exit_Code;
-    double Duration_S = 0;
-
-    QString Target() const { return Ip.isEmpty() ? Port : Ip; }
-};
-
-TFleet_Member Member(const QString &name, const QString &dir)
-{
-    TFleet_Member member;
-    member.Name = name;
-    member.Dir = dir;
-    return member;
-}
-
-// name -> (column, target) from a table of name,port or name,ip.
-bool Read_Targets(const QString &path, QHash<QString, std::pair<QString, QString>> &targets, QTextStream &err)
+// name -> (column, target) from a table of name,port or name,ip, read as provision reads its table. Exit_Ok, or
+// the exit code with the reasons on err: a table that cannot be read is input that cannot be read.
+int Read_Targets(const QString &path, const QString &encoding, QHash<QString, std::pair<QString, QString>> &targets,
+                 QTextStream &err)
 {
     TCsv_Table table;
     try {
-        table = Parse_Csv_Table(Read_Regular_File(path, Csv_Table_Limit));
+        table = Read_Csv_Table(path, encoding);
     } catch (const EQuillon_Error &error) {
-        Fail(err, error.Text());
-        return false;
+        return Fail(err, error.Text(), Exit_Usage);
     }
-    const QStringList header = [&] {
-        QStringList names;
-        for (const QString &cell : table.Header)
-            names.append(cell.trimmed().toLower());
-        return names;
-    }();
-    if (header.size() != 2 || header[0] != u"name" || (header[1] != u"port" && header[1] != u"ip")) {
-        Fail(err, QStringLiteral("%1: the header must be name,port or name,ip").arg(Native(path)));
-        return false;
-    }
+    const qsizetype nameAt = Column_Of(table.Header, QStringLiteral("name"));
+    const qsizetype portAt = Column_Of(table.Header, QStringLiteral("port"));
+    const qsizetype ipAt = Column_Of(table.Header, QStringLiteral("ip"));
+    if (table.Header.size() != 2 || nameAt != 0 || (portAt != 1 && ipAt != 1))
+        return Fail(err, QStringLiteral("%1: the header must be name,port or name,ip").arg(Native(path)));
+    const QString column = portAt == 1 ? QStringLiteral("port") : QStringLiteral("ip");
+    QStringList problems;
     for (qsizetype r = 0; r < table.Row_Count(); ++r) {
         const QStringList row = table.Row(r);
         const QString name = row.value(0).trimmed();
-        if (name.isEmpty() || row.value(1).trimmed().isEmpty()) {
-            Fail(err, QStringLiteral("%1, row %2: a name and a %3 are needed")
-                          .arg(Native(path))
-                          .arg(table.Row_Number(r))
-                          .arg(header[1]));
-            return false;
-        }
-        targets.insert(name, {header[1], row.value(1).trimmed()});
+        const QString target = row.value(1).trimmed();
+        QString parts[4];
+        QString problem;
+        if (name.isEmpty() || target.isEmpty())
+            problem = QStringLiteral("a name and a %1 are needed").arg(column);
+        else if (ipAt != 1 || Split_Address_Cell(target, parts, problem))
+            targets.insert(name, {column, target});
+        if (!problem.isEmpty())
+            problems.append(QStringLiteral("row %1: %2").arg(table.Row_Number(r)).arg(problem));
     }
-    return true;
-}
-
-// Where a configuration goes without a table: its last successful run's target, else its own Ethernet address.
-void Known_Target(TFleet_Member &member)
-{
-    if (const std::optional<TSent_Run> last = Last_Success(member.Dir)) {
-        (last->Kind == u"ethernet" ? member.Ip : member.Port) = last->Target;
-        return;
-    }
-    try {
-        member.Ip = Device_Ethernet_Address(Make_Config_Data(Join_Path(member.Dir, ParGen_File_Name)));
-    } catch (const EQuillon_Error &) {
-        // The update itself names what is wrong with ParGen.xml.
-    }
+    Write_Capped(err, Native(path) + QStringLiteral(", "), problems);
+    return problems.isEmpty() ? Exit_Ok : Exit_Failed;
 }
 
 } // namespace
@@ -110,31 +70,24 @@ int Update_Fleet(const TCli_Call &call)
     const QString workspace = Call_Workspace(call);
     QList<TFleet_Member> members;
     if (call.Has(Opt_Pending)) {
-        const TWorkspace place = Workspace_At(workspace);
-        QStringList names = QDir(place.Projects_Dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-        std::sort(names.begin(), names.end(), Natural_Less);
-        for (const QString &name : std::as_const(names)) {
-            const QString dir = Configuration_Of(place, name).Dir;
-            if (Config_Status(dir).State != TSend_State::In_Sync)
-                members.append(Member(name, dir));
-        }
+        members = Fleet_Members(Workspace_At(workspace), true);
     } else {
-        for (const QString &argument : call.Arguments) {
-            const QString dir = Named_Config_Dir(call, argument);
-            members.append(Member(QFileInfo(dir).fileName(), dir));
-        }
+        for (const QString &argument : call.Arguments)
+            members.append(Fleet_Member(Configuration_At(Named_Config_Dir(call, argument))));
     }
     QHash<QString, std::pair<QString, QString>> targets;
-    if (call.Has(Opt_Targets) && !Read_Targets(call.Targets, targets, call.Err))
-        return Exit_Failed;
+    if (call.Has(Opt_Targets)) {
+        if (const int code = Read_Targets(call.Targets, call.Encoding, targets, call.Err))
+            return code;
+    }
     // Every target known before anything starts.
     QStringList unknown;
     for (TFleet_Member &member : members) {
         if (const auto given = targets.find(member.Name); given != targets.end())
             (given->first == u"ip" ? member.Ip : member.Port) = given->second;
         else
-            Known_Target(member);
-        if (member.Port.isEmpty() && member.Ip.isEmpty())
+            Fill_Known_Target(member);
+        if (!member.Has_Target())
             unknown.append(member.Name);
     }
     if (!unknown.isEmpty()) {
@@ -149,14 +102,16 @@ int Update_Fleet(const TCli_Call &call)
         return Exit_Ok;
     }
 
-    bool failed = false;
+    // The exit code of the first update that failed: the fleet's, so that 3, 4 and 5 keep their meaning.
+    int failed = 0;
+    bool stopping = false;
     int stopped = 0;
     const bool json = call.Has(Opt_Json);
     // With --json standard output holds the array alone: each update's own lines go to standard error.
     QTextStream &lines = json ? call.Err : call.Out;
     for (qsizetype i = 0; i < members.size(); ++i) {
         TFleet_Member &member = members[i];
-        if (stopped || (failed && !call.Has(Opt_Keep_Going)))
+        if (stopping)
             continue;
         call.Err << '[' << i + 1 << '/' << members.size() << "] " << Escaped_Controls(member.Name) << " -> "
                  << Escaped_Controls(member.Target()) << " ...\n";
@@ -175,8 +130,7 @@ int Update_Fleet(const TCli_Call &call)
         const TSent_Run kept = !after.isEmpty() && !before.contains(after.first())
                                    ? Read_Sent_Run(member.Dir, after.first())
                                    : TSent_Run();
-        member.Ending = !kept.Id.isEmpty() && kept.Problem.isEmpty() ? Ending_Name(kept.Ending)
-                                                                      : QStringLiteral("not-started");
+        member.Ending = !kept.Id.isEmpty() && kept.Problem.isEmpty() ? Ending_Name(kept.Ending) : Fleet_Not_Started;
         if (kept.Exit_Code)
             member.Exit_Code = kept.Exit_Code;
         call.Err << '[' << i + 1 << '/' << members.size() << "] " << Escaped_Controls(member.Name) << ": "
@@ -184,14 +138,19 @@ int Update_Fleet(const TCli_Call &call)
                  << " s\n";
         lines.flush();
         call.Err.flush();
-        failed = failed || code != 0;
+        if (!failed)
+            failed = code;
         // Ctrl-C and its kin stop the running updater and the rest.
-        if (code > 128)
+        if (Is_Cancelled_Exit(code))
             stopped = code;
+        const TFleet_Outcome outcome = code == 0                                           ? TFleet_Outcome::Updated
+                                       : Fleet_Outcome(member) == TFleet_Outcome::Cancelled ? TFleet_Outcome::Cancelled
+                                                                                            : TFleet_Outcome::Failed;
+        stopping = stopped || Fleet_Stops_After(outcome, call.Has(Opt_Keep_Going));
     }
     int updated = 0, notUpdated = 0, skipped = 0;
     for (const TFleet_Member &member : std::as_const(members))
-        (member.Ending == u"skipped" ? skipped : member.Exit_Code == 0 ? updated : notUpdated)++;
+        (member.Ending == Fleet_Skipped ? skipped : member.Exit_Code == 0 ? updated : notUpdated)++;
     if (json) {
         QJsonArray array;
         for (const TFleet_Member &member : std::as_const(members))
@@ -207,11 +166,11 @@ int Update_Fleet(const TCli_Call &call)
         for (const TFleet_Member &member : std::as_const(members)) {
             call.Out << "  " << Escaped_Controls(member.Name) << "  " << Escaped_Controls(member.Target()) << "  "
                      << member.Ending;
-            if (member.Ending != u"skipped")
+            if (member.Ending != Fleet_Skipped)
                 call.Out << "  " << QString::number(member.Duration_S, 'f', 1) << " s";
             call.Out << '\n';
         }
         call.Out << updated << " updated, " << notUpdated << " failed, " << skipped << " skipped\n";
     }
-    return stopped ? stopped : failed ? Exit_Failed : Exit_Ok;
+    return stopped ? stopped : failed;
 }
