@@ -408,7 +408,9 @@ TUpdate_Result TFBoot::Run_Pipeline(bool forceTarget)
     Pipeline = &pipeline;
     const auto forget = qScopeGuard([this] { Pipeline = nullptr; });
     TUpdate_Result result = pipeline.Run(request);
-    ping_res = result.Ending == TUpdate_Ending::Echo_Unanswered ? 2 : result.Echo_Replies > 0 ? 1 : 0;
+    ping_res = result.Ending == TUpdate_Ending::Echo_Unanswered ? 2
+               : result.Echo_Replies > 0                        ? 1
+                                                                : 0;
     if (!settingsProblem.isEmpty())
         Settings_Problem = settingsProblem;
     return result;

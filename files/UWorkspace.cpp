@@ -129,16 +129,15 @@ QString Prepare_Workspace(const TWorkspace &workspace)
         std::error_code error;
         std::filesystem::create_directories(File_System_Path(workspace.Program_Dir), error);
         if (error || !QFileInfo(workspace.Program_Dir).isDir()) {
-            problems.append(QStringLiteral("Cannot create the workspace %1: %2")
-                                .arg(workspace.Program_Dir,
-                                     error ? System_Reason(error) : QStringLiteral("it is not a directory")));
+            problems.append(
+                QStringLiteral("Cannot create the workspace %1: %2")
+                    .arg(workspace.Program_Dir, error ? System_Reason(error) : QStringLiteral("it is not a directory")));
         }
     }
     if (problems.isEmpty()) {
         QString reason;
         if (!Is_Writable_Dir(workspace.Program_Dir, &reason))
-            problems.append(
-                QStringLiteral("The workspace %1 cannot be written: %2").arg(workspace.Program_Dir, reason));
+            problems.append(QStringLiteral("The workspace %1 cannot be written: %2").arg(workspace.Program_Dir, reason));
         for (const QString &dir : {workspace.Master_Dir, workspace.Projects_Dir, workspace.Language_Dir}) {
             const QString problem = Create_Directory(dir);
             if (!problem.isEmpty())

@@ -244,8 +244,7 @@ private slots:
             QCOMPARE(update.top(), 6);
             QCOMPARE(update.height(), 28);
             QVERIFY(update.width() >= 110);
-            QVERIFY(boot->Btn_Update->fontMetrics().horizontalAdvance(Without_Mnemonic(boot->Btn_Update->text())) + 18 +
-                        24 <=
+            QVERIFY(boot->Btn_Update->fontMetrics().horizontalAdvance(Without_Mnemonic(boot->Btn_Update->text())) + 18 + 24 <=
                     update.width());
             QCOMPARE(boot->Btn_Cancel->geometry(), QRect(324, 6, 110, 28));
             QCOMPARE(boot->focusWidget(),
@@ -285,16 +284,16 @@ private slots:
         QTest::addColumn<QByteArray>("parGen");
         QTest::addColumn<QStringList>("order");
         QTest::newRow("serial") << Serial_ParGen() << QStringList{"CB_COM_Port",       "Btn_COM_List",
-                                                                  "CB_Update_Options", "CB_Update_Option_Read_Back",
-                                                                  "Btn_Update",        "Btn_Cancel"};
+                                                                "CB_Update_Options", "CB_Update_Option_Read_Back",
+                                                                "Btn_Update",        "Btn_Cancel"};
         QTest::newRow("Ethernet") << Ethernet_ParGen() << QStringList{"E_IP1",
-                                                                      "E_IP2",
-                                                                      "E_IP3",
-                                                                      "E_IP4",
-                                                                      "CB_Update_Options",
-                                                                      "CB_Update_Option_Read_Back",
-                                                                      "Btn_Update",
-                                                                      "Btn_Cancel"};
+                                                                    "E_IP2",
+                                                                    "E_IP3",
+                                                                    "E_IP4",
+                                                                    "CB_Update_Options",
+                                                                    "CB_Update_Option_Read_Back",
+                                                                    "Btn_Update",
+                                                                    "Btn_Cancel"};
     }
 
     void Tab_walks_the_form_in_its_order()
@@ -423,9 +422,9 @@ private slots:
     {
         QTest::addColumn<QByteArray>("parGen"); // null: never saved
         QTest::addColumn<int>("option");
-        QTest::addColumn<QString>("removed"); // a firmware file taken away
-        QTest::addColumn<bool>("portGone");   // the chosen port left after the list was filled
-        QTest::addColumn<QString>("refusal"); // empty: the updater runs
+        QTest::addColumn<QString>("removed");   // a firmware file taken away
+        QTest::addColumn<bool>("portGone");     // the chosen port left after the list was filled
+        QTest::addColumn<QString>("refusal");   // empty: the updater runs
         const QString neverSaved = QStringLiteral("This configuration was never saved: open step 2 and press OK.");
         QTest::newRow("never saved, firmware and configuration")
             << QByteArray() << 0 << QString() << false << neverSaved;
@@ -526,9 +525,10 @@ private slots:
                               {QStringLiteral("read back: no answer")}));
         f.Step_3([&] { QTest::mouseClick(f.Boot->Btn_Update, Qt::LeftButton); });
         // Anything but exit code 0 is a warning, with the updater's last words.
-        QCOMPARE(Shown_Texts(),
-                 QStringList{Verdict(QStringLiteral("warning"), QStringLiteral("The updater ended with exit code 3."),
-                                     {QStringLiteral("written 17 bytes"), QStringLiteral("read back: no answer")})});
+        QCOMPARE(Shown_Texts(), QStringList{Verdict(QStringLiteral("warning"),
+                                                    QStringLiteral("The updater ended with exit code 3."),
+                                                    {QStringLiteral("written 17 bytes"),
+                                                     QStringLiteral("read back: no answer")})});
         const QString log = QString::fromUtf8(f.Program.Read(QStringLiteral("PROJECTS/Line2/update.log")));
         const QStringList lines = log.split(u'\n');
         QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d serial update$"))
@@ -623,8 +623,7 @@ private slots:
         QTest::addColumn<QString>("shown");
         // The address the check tried, under the message.
         QTest::newRow("silent device") << false << QStringLiteral("warning: Device Not Found!\n10.0.0.9");
-        QTest::newRow("client error") << true
-                                      << QStringLiteral("error: Error!!! Check the Ip Address\nthe host cannot be set");
+        QTest::newRow("client error") << true << QStringLiteral("error: Error!!! Check the Ip Address\nthe host cannot be set");
     }
 
     void A_device_that_does_not_answer_changes_nothing()
@@ -996,8 +995,8 @@ private slots:
         const QStringList refused = Shown_Texts();
         QCOMPARE(refused.size(), 1);
         QVERIFY2(refused[0].startsWith(QStringLiteral("warning: An update is already running in this workspace: ")) &&
-                     refused[0].contains(
-                         QStringLiteral(" on /dev/ttyUSB1, process %1, for ").arg(QCoreApplication::applicationPid())),
+                     refused[0].contains(QStringLiteral(" on /dev/ttyUSB1, process %1, for ")
+                                             .arg(QCoreApplication::applicationPid())),
                  qPrintable(refused[0]));
         // An updater given another configuration: this one's step 3 opens, but its update waits.
         other.Release();
@@ -1055,26 +1054,22 @@ private slots:
         QVERIFY(stillRunning);
         // One box: how the run stands, and whether to stop the updater (No unless answered).
         QString verdict = Verdict(QStringLiteral("question"), QStringLiteral("The updater is still running after 0 s; "
-                                                                             "the program no longer waits for it."));
+                                                                            "the program no longer waits for it."));
         verdict.replace(QStringLiteral("question+buttons: "), QStringLiteral("question: "));
         const QList<TMessage_Record> shown = Take_Shown_Messages();
         QCOMPARE(Shown_Texts(shown), QStringList{verdict + QStringLiteral("\n\n") + Lang(1146)});
         QCOMPARE(shown[0].Default, QMessageBox::No);
-        const auto log = [&f] {
-            return QString::fromUtf8(f.Program.Read(QStringLiteral("PROJECTS/Line2/update.log")));
-        };
-        QVERIFY(
-            log().contains(QStringLiteral("ended: still running after the wait limit of 0.3 s; no longer awaited")));
+        const auto log = [&f] { return QString::fromUtf8(f.Program.Read(QStringLiteral("PROJECTS/Line2/update.log"))); };
+        QVERIFY(log().contains(QStringLiteral("ended: still running after the wait limit of 0.3 s; no longer awaited")));
         QVERIFY(f.Program.Exists(Updater_Lock_File_Name));
         if (!stop) {
             // A second update meanwhile is refused, and offers to stop the one that runs (answered No here).
             f.Step_3([&] { QTest::mouseClick(f.Boot->Btn_Update, Qt::LeftButton); });
             const QStringList refused = Shown_Texts();
             QCOMPARE(refused.size(), 1);
-            QVERIFY2(
-                refused[0].startsWith(QStringLiteral("question: An update is already running in this workspace")) &&
-                    refused[0].endsWith(Lang(1146)),
-                qPrintable(refused[0]));
+            QVERIFY2(refused[0].startsWith(QStringLiteral("question: An update is already running in this workspace")) &&
+                         refused[0].endsWith(Lang(1146)),
+                     qPrintable(refused[0]));
         }
         // Its ending reaches update.log when it comes, its output file goes and the workspace is free again.
         QVERIFY2(QTest::qWaitFor([&] { return !f.Program.Exists(Updater_Lock_File_Name); }, 15000), qPrintable(log()));

@@ -8,8 +8,8 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QScopeGuard>
 
@@ -105,8 +105,8 @@ void TUpdate_Pipeline::Run_Checked(const TUpdate_Request &request, TUpdate_Resul
     const TConfiguration &configuration = request.Configuration;
     const TWorkspace &workspace = request.Workspace;
     if (!QFileInfo(configuration.Dir).isDir())
-        throw EQuillon_Error(
-            QStringLiteral("The configuration %1 no longer exists.").arg(QDir::toNativeSeparators(configuration.Dir)));
+        throw EQuillon_Error(QStringLiteral("The configuration %1 no longer exists.")
+                                 .arg(QDir::toNativeSeparators(configuration.Dir)));
 
     // Everything that can refuse the update is checked before a file is written or an updater started.
     QByteArray parGenXml;
@@ -169,11 +169,12 @@ void TUpdate_Pipeline::Run_Checked(const TUpdate_Request &request, TUpdate_Resul
         result.Warning = true;
         result.Holder = lock->Holder;
         // The lock file is named too: where to look when the holder is not what it seems.
-        result.Message =
-            lock->Error.isEmpty()
-                ? Busy_Updater_Text(lock->Holder, QDateTime::currentDateTime(), Texts) + u'\n' +
-                      QDir::toNativeSeparators(Join_Path(workspace.Program_Dir, Updater_Lock_File_Name))
-                : Write_Error(Join_Path(workspace.Program_Dir, Updater_Lock_File_Name), lock->Error).Text();
+        result.Message = lock->Error.isEmpty()
+                             ? Busy_Updater_Text(lock->Holder, QDateTime::currentDateTime(), Texts) + u'\n' +
+                                   QDir::toNativeSeparators(Join_Path(workspace.Program_Dir, Updater_Lock_File_Name))
+                             : Error_Text(Write_Error(Join_Path(workspace.Program_Dir, Updater_Lock_File_Name),
+                                                      lock->Error),
+                                          Texts);
         return;
     }
     if (lock->Taken_Over)
@@ -230,7 +231,8 @@ void TUpdate_Pipeline::Run_Checked(const TUpdate_Request &request, TUpdate_Resul
     kept.Option = request.Option;
     kept.Read_Back = request.Read_Back;
     if (request.Option == 0 || request.Option == 1)
-        kept.Firmware_File = Join_Path(workspace.Master_Dir, ethernet ? Ethernet_Firmware_File : Serial_Firmware_File);
+        kept.Firmware_File =
+            Join_Path(workspace.Master_Dir, ethernet ? Ethernet_Firmware_File : Serial_Firmware_File);
     try {
         File_Work([&] { result.Kept = Keep_Sent_Run(configuration.Dir, kept, result.Sent, parGenXml); });
     } catch (const EQuillon_Error &error) {
@@ -258,8 +260,8 @@ void TUpdate_Pipeline::Run_Updater_Of(const TUpdate_Request &request, const std:
         Record_Late_Ending(lateRecord, lateRun, lock, confDir, end, exitCode);
     };
     Begin_Update_Record(run, record, confDir);
-    const bool started =
-        run.Start(record.Program, record.Arguments, Native_Form(), request.Workspace.Program_Dir, request.Limit_Ms);
+    const bool started = run.Start(record.Program, record.Arguments, Native_Form(), request.Workspace.Program_Dir,
+                                   request.Limit_Ms);
     if (started)
         Wait(run, record.Program);
     result.Updater_Pid = run.Process_Id;
@@ -311,10 +313,10 @@ void Record_Orphaned_Run(const TUpdater_Lock_Record &orphan)
     if (orphan.Conf_Dir.isEmpty() || !QFileInfo(orphan.Conf_Dir).isDir())
         return;
     const QString confDir = QDir::toNativeSeparators(orphan.Conf_Dir);
-    QString text =
-        orphan.Started.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
-        (QFileInfo(orphan.Program).completeBaseName() == Ethernet_Updater_Base ? QStringLiteral(" Ethernet update\n")
-                                                                               : QStringLiteral(" serial update\n"));
+    QString text = orphan.Started.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+                   (QFileInfo(orphan.Program).completeBaseName() == Ethernet_Updater_Base
+                        ? QStringLiteral(" Ethernet update\n")
+                        : QStringLiteral(" serial update\n"));
     text += QStringLiteral("  updater: %1 on %2\n").arg(QDir::toNativeSeparators(orphan.Program), orphan.Target);
     text += orphan.Updater_Pid > 0
                 ? QStringLiteral("  ended: not known: the program ended while the updater ran (process %1); the "
