@@ -19,6 +19,9 @@ QMargins Own_Frame(const QWidget *window)
 {
     const QRect frame = window->frameGeometry();
     const QRect client = window->geometry();
+    // While the window manager reparents a window its frame may read as no rectangle round the client at all.
+    if (!frame.contains(client))
+        return QMargins();
     return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
             frame.bottom() - client.bottom()};
 }

@@ -41,15 +41,21 @@ private slots:
 
         QStringList off;
         const auto check = [&off, room](QWidget *window) {
-            // The window manager frames a window a little after it shows; the window is placed again then.
-            QTest::qWaitFor([&] { return room.contains(window->frameGeometry()); }, 2000);
-            const QRect frame = window->frameGeometry();
+            // The window manager frames a window a little after it shows; the window is placed again then. The
+            // toolkit may read a frame while the window manager reparents the window, and keep that reading (no
+            // rectangle round the window at all): the frame is then the one the desktop put round the others.
+            const auto frameOf = [window] { return window->geometry() + Frame_Margins(window); };
+            QTest::qWaitFor([&] { return room.contains(frameOf()); }, 2000);
+            const QRect frame = frameOf();
             if (!room.contains(frame))
-                off.append(u"%1 at %2,%3 %4x%5"_s.arg(window->objectName())
+                off.append(u"%1 at %2,%3 %4x%5 (client %6x%7, %8)"_s.arg(window->objectName())
                                .arg(frame.x())
                                .arg(frame.y())
                                .arg(frame.width())
-                               .arg(frame.height()));
+                               .arg(frame.height())
+                               .arg(window->width())
+                               .arg(window->height())
+                               .arg(window->isVisible() ? u"shown"_s : u"hidden"_s));
             // A window smaller than its contents scrolls them: nothing is out of reach.
             if (auto *area = window->findChild<QScrollArea *>(); area && area->widget()) {
                 const QSize content = area->widget()->size();
