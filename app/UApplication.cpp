@@ -69,8 +69,10 @@ protected:
 private:
     static void Polish_Button(QPushButton *button)
     {
-        // Enter never presses a button the focus is not on; a message box keeps its default answer.
-        if (!button || qobject_cast<QMessageBox *>(button->window()))
+        // Enter never presses a button the focus is not on, but for a dialog's OK (Make_Enter_Button); a
+        // message box keeps its default answer.
+        if (!button || qobject_cast<QMessageBox *>(button->window()) ||
+            button->property(Enter_Button_Property).toBool())
             return;
         button->setDefault(false);
         button->setAutoDefault(false);
@@ -123,7 +125,7 @@ bool TQuillon_Application::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const EQuillon_Error &error) {
-        Report_Error(error.Text());
+        Report_Error(Error_Text(error, Lang));
     } catch (const std::exception &error) {
         Report_Error(QString::fromLocal8Bit(error.what()));
     }

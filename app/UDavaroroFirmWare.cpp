@@ -16,6 +16,7 @@
 #include "UParGen.h"
 #include "UProvision_Journal.h"
 #include "USaveBincc.h"
+#include "UScreen_Place.h"
 #include "USent_Record.h"
 #include "USettings.h"
 #include "USoftOptions.h"
@@ -253,8 +254,10 @@ void DIRevevoriVezaDiva::Place_Controls()
     setTabOrder(Btn_Opz, Btn_Close);
 
     Btn_New->setFocus();
-    // Sizeable, the controls stay where they are.
+    // Sizeable, the controls stay where they are; on a screen narrower than the window the header's buttons and
+    // the maker's address stay in view at its right edge.
     resize(Client_Width, clientHeight);
+    Keep_At_Right_Edge(this, {Btn_Info, Btn_Opz, Btn_Close, L_Velmora});
 }
 
 void DIRevevoriVezaDiva::Set_Lang()
@@ -484,7 +487,7 @@ QString DIRevevoriVezaDiva::Save_Settings_At_Exit()
     try {
         Run_File_Work(this, [this] { Save_Setting(XML1); });
     } catch (const EQuillon_Error &error) {
-        return error.Text();
+        return Error_Text(error, Lang);
     }
     return QString();
 }

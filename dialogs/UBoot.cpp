@@ -181,7 +181,7 @@ void TFBoot::Set_Lang()
     Name_By_Label(CB_COM_Port, L_COM_Port);
     Name_By_Label(CB_Update_Options, L_Update_Option);
     QLineEdit *const octets[4] = {E_IP1, E_IP2, E_IP3, E_IP4};
-    Name_Octets(octets, Lang(432), Lang(1145));
+    Name_Octets(octets, Lang(432), Lang(1145), L_IP_Address);
     Describe_Controls(this);
 }
 
@@ -317,8 +317,11 @@ void TFBoot::Btn_UpdateClick()
         Run_Busy = false;
         Btn_History->show();
         Btn_Update->setEnabled(true);
-        if (hadFocus && isVisible())
+        if (Refused_Field && isVisible())
+            Focus_Refused_Field(Refused_Field);
+        else if (hadFocus && isVisible())
             Btn_Update->setFocus();
+        Refused_Field = nullptr;
     });
     Run_Update();
 }
@@ -397,7 +400,7 @@ TUpdate_Result TFBoot::Run_Pipeline(bool forceTarget)
                     TXml_Document settings;
                     Run_File_Work(this, [&settings] { Save_Setting(settings); });
                 } catch (const EQuillon_Error &error) {
-                    settingsProblem = error.Text();
+                    settingsProblem = Error_Text(error, Lang);
                 }
             }
         }
@@ -421,6 +424,17 @@ void TFBoot::Show_Ending(const TUpdate_Result &result)
     case TUpdate_Ending::Refused:
     case TUpdate_Ending::Wrong_Way:
         Message_Box(result.Message, result.Warning ? TMessage_Kind::Warning : TMessage_Kind::Error);
+        // An address refused: the first of its fields that is no number from 0 to 255 takes the focus once
+        // the run is over.
+        if (Form_Type == 1) {
+            for (QLineEdit *field : {E_IP1, E_IP2, E_IP3, E_IP4}) {
+                const int value = Str_To_Int_Def(Trim_Text(field->text()), -1);
+                if (value < 0 || value > 255) {
+                    Refused_Field = field;
+                    break;
+                }
+            }
+        }
         return;
     case TUpdate_Ending::Busy:
         Report_Busy_Updater(result.Message, result.Holder.Updater_Pid);

@@ -111,6 +111,8 @@ private:
     void Show_Verdict(const TUpdate_Record &record, const QString &kept);
 
     bool Run_Busy = false;
+    // The address field a refusal named, focused once the run is over.
+    QLineEdit *Refused_Field = nullptr;
     // The update under way, for a close of the dialog to end its echo check.
     TUpdate_Pipeline *Pipeline = nullptr;
 };

@@ -300,7 +300,7 @@ void TFFleet_Update::Load_Rows()
         try {
             row.Device_Type = Make_Config_Data(Join_Path(member.Dir, ParGen_File_Name), Lang).Device_Type;
         } catch (const EQuillon_Error &error) {
-            row.Problem = error.Text();
+            row.Problem = Error_Text(error, Lang);
         }
         row.Status = Config_Status(member.Dir);
         Rows.append(row);

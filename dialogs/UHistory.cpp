@@ -161,7 +161,7 @@ void TFHistory::Load_Runs()
         try {
             Now = Make_Config_Data(ParGen_File, Lang);
         } catch (const EQuillon_Error &error) {
-            Now_Problem = error.Text();
+            Now_Problem = Error_Text(error, Lang);
         }
     }
     const QSignalBlocker quiet(LB_Runs);
@@ -208,7 +208,7 @@ void TFHistory::Show_Differences()
             if (lines.isEmpty())
                 lines = {Lang(1065)};
         } catch (const EQuillon_Error &error) {
-            lines = {Lang(1066).arg(Escaped_Controls(error.Text()))};
+            lines = {Lang(1066).arg(Escaped_Controls(Error_Text(error, Lang)))};
         }
     }
     LB_Differences->addItems(lines);

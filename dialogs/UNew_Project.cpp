@@ -37,10 +37,9 @@ TFNew_Project::TFNew_Project(QWidget *parent)
     setTabOrder(E_New_Proj, Btn_OK);
     setTabOrder(Btn_OK, Btn_Cancel);
 
+    Make_Enter_Button(Btn_OK);
     connect(Btn_OK, &QPushButton::clicked, this, &TFNew_Project::Btn_OKClick);
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
-    // Enter in the edit confirms the name.
-    connect(E_New_Proj, &QLineEdit::returnPressed, this, &TFNew_Project::Btn_OKClick);
 
     Set_Caption(L_SW_Code, SW_Code);
     setFixedSize(Client_Width, Client_Height);
@@ -79,9 +78,7 @@ void TFNew_Project::Refuse_Name(int entry, const QString &why)
 void TFNew_Project::Refuse(const QString &text)
 {
     Message_Box(text, TMessage_Kind::Error);
-    // Back to the name, all of it selected: the correction is typed at once.
-    E_New_Proj->setFocus(Qt::OtherFocusReason);
-    E_New_Proj->selectAll();
+    Focus_Refused_Field(E_New_Proj);
 }
 
 void TFNew_Project::Btn_OKClick()
@@ -95,7 +92,7 @@ void TFNew_Project::Btn_OKClick()
     }
     const QString path = Join_Path(Projects_Dir, name);
     // A directory the system refuses to create is no fault of the name: the message names it and the reason.
-    const QString problem = Create_Directory(path);
+    const QString problem = Create_Directory(path, Lang);
     if (!problem.isEmpty()) {
         Refuse(problem);
         return;

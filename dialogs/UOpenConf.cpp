@@ -33,18 +33,6 @@ static QString Ascii_Upper(const QString &text)
     return upper;
 }
 
-// Upper case as the file system's table has it: each code unit on its own, one for one (a sharp s stays one
-// letter).
-static QString File_System_Upper(const QString &text)
-{
-    QString upper = text;
-    for (QChar &c : upper) {
-        if (!c.isSurrogate())
-            c = c.toUpper();
-    }
-    return upper;
-}
-
 TFOpenConf::TFOpenConf(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FOpenConf"));
@@ -64,7 +52,10 @@ TFOpenConf::TFOpenConf(QWidget *parent) : QDialog(parent)
     setTabOrder(ListBox1, Btn_OK);
     setTabOrder(Btn_OK, Btn_Cancel);
 
+    // Enter anywhere but on Cancel, and a double-click on a name, open the configuration chosen.
+    Make_Enter_Button(Btn_OK);
     connect(Btn_OK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ListBox1, &QListWidget::itemDoubleClicked, Btn_OK, &QPushButton::click);
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
     // By mouse or keyboard, every change of the selection sets the chosen name.
     connect(ListBox1, &QListWidget::currentRowChanged, this, &TFOpenConf::ListBox1Click);
@@ -150,13 +141,8 @@ void TFOpenConf::Load_Existing_Configuration()
     // A name the settings file could not keep (a control character, say) is not offered; one only Windows
     // refuses, made here by hand or by an earlier version, still is.
     SL.removeIf([](const QString &name) { return !Is_Usable_Directory_Name(name); });
-    // The order of the reference platform's file system: the names compared upper-cased, code unit by code
-    // unit (so "_under" follows "zulu"). Names that differ only in case (possible here) keep a fixed order
-    // among themselves.
-    std::sort(SL.begin(), SL.end(), [](const QString &a, const QString &b) {
-        const int byName = File_System_Upper(a).compare(File_System_Upper(b), Qt::CaseSensitive);
-        return byName != 0 ? byName < 0 : a < b;
-    });
+    // Numbers as numbers ("Halle 2" before "Halle 18"), case ignored, as the user's language orders words.
+    std::sort(SL.begin(), SL.end(), Natural_Less);
 }
 
 int TFOpenConf::Search_Open_Conf(const QString &snc) const

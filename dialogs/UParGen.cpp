@@ -325,6 +325,7 @@ void TFParGen::Place_Controls()
     Btn_Cancel =
         Create_Picture_Button(P_Button, QStringLiteral("Btn_Cancel"), QStringLiteral("cancel"), 335, 6, 110, 28, 18);
 
+    Make_Enter_Button(Btn_OK);
     connect(Btn_OK, &QPushButton::clicked, this, &TFParGen::Btn_OKClick);
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
     // On_Change: only the device type changes what is shown.
@@ -442,8 +443,8 @@ void TFParGen::Set_Lang()
     for (const auto &[control, label] : labelled)
         Name_By_Label(control, label);
     // The gateway's fields are named by the check box that turns them on.
-    Name_Octets(E_Ethernet_IP, Lang(432), Lang(1145));
-    Name_Octets(E_Ethernet_SM, Lang(437), Lang(1145));
+    Name_Octets(E_Ethernet_IP, Lang(432), Lang(1145), L_Ethernet_IP);
+    Name_Octets(E_Ethernet_SM, Lang(437), Lang(1145), L_Ethernet_SM);
     Name_Octets(E_Ethernet_GAT, Lang(442), Lang(1145));
     Describe_Controls(this);
 }
@@ -472,9 +473,9 @@ void TFParGen::Load_Controls(bool reportLater)
     } catch (const EQuillon_Error &error) {
         // The controls keep what they held.
         if (reportLater)
-            QTimer::singleShot(0, this, [text = error.Text()] { Report_Error(text); });
+            QTimer::singleShot(0, this, [text = Error_Text(error, Lang)] { Report_Error(text); });
         else
-            Report_Error(error.Text());
+            Report_Error(Error_Text(error, Lang));
         return;
     }
     Show_Fields(fields);
@@ -550,7 +551,31 @@ bool TFParGen::Controllo_Dati()
     if (failure == 0)
         return true;
     Message_Box(Lang(failure), TMessage_Kind::Error);
+    Focus_Refused(Rule_Field(failure));
     return false;
+}
+
+QWidget *TFParGen::Rule_Field(int entry) const
+{
+    // The range rules' entries, 476 to 491, in the order of Controllo_Dati_Failure's table.
+    QWidget *const fields[] = {
+        E_Port0_Device_ID, E_Port1_Device_ID, E_Options_Offset_Registers, E_Options_Offset_Status,
+        E_Ethernet_IP[0],  E_Ethernet_IP[1],  E_Ethernet_IP[2],           E_Ethernet_IP[3],
+        E_Ethernet_SM[0],  E_Ethernet_SM[1],  E_Ethernet_SM[2],           E_Ethernet_SM[3],
+        E_Ethernet_GAT[0], E_Ethernet_GAT[1], E_Ethernet_GAT[2],          E_Ethernet_GAT[3]};
+    return entry >= 476 && entry < 476 + int(std::size(fields)) ? fields[entry - 476] : nullptr;
+}
+
+void TFParGen::Focus_Refused(QWidget *field)
+{
+    if (!field)
+        return;
+    // A collapsed category opens, so that the field can be seen; the focus scrolls it into view.
+    for (TCategory_Panel *category : Categories) {
+        if (category->Collapsed() && category->isAncestorOf(field))
+            Toggle_Category(category);
+    }
+    Focus_Refused_Field(field);
 }
 
 void TFParGen::Btn_OKClick()
@@ -559,6 +584,14 @@ void TFParGen::Btn_OKClick()
     const QString unselected = List_Selection_Failure(Fields(), Lang);
     if (!unselected.isEmpty()) {
         Message_Box(unselected, TMessage_Kind::Error);
+        // The list the message names is the first that shows no choice.
+        for (QComboBox *list : {CB_Device_Type_Type, CB_Port0_Baudrate, CB_Port0_Parity, CB_Port1_Serial,
+                                CB_Port1_Baudrate, CB_Port1_Parity}) {
+            if (list->currentIndex() < 0) {
+                Focus_Refused(list);
+                break;
+            }
+        }
         return;
     }
     if (!Controllo_Dati())

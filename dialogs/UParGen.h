@@ -152,6 +152,10 @@ private:
     void Stack_Categories();
     // The header of category was clicked: collapse or expand it.
     void Toggle_Category(TCategory_Panel *category);
+    // The field a range rule's message (entries 476 to 491) names; null for any other entry.
+    QWidget *Rule_Field(int entry) const;
+    // After a refused OK: the field the message named takes the focus, its category opened.
+    void Focus_Refused(QWidget *field);
     // FormMouseWheel: true when the wheel event was over the group (and so handled here).
     bool Form_Mouse_Wheel(const QWheelEvent *event);
     // KeyPress of the octet fields: the "." moves to the next field of the chain.

@@ -232,6 +232,7 @@ TFSoftOptions::TFSoftOptions(QWidget *Main_Window, TMain_Window_Calls main)
     Btn_OK = Create_Picture_Button(P_Button, QStringLiteral("Btn_OK"), QStringLiteral("ok"), 16, 6, 110, 28, 18);
     Btn_Cancel =
         Create_Picture_Button(P_Button, QStringLiteral("Btn_Cancel"), QStringLiteral("cancel"), 134, 6, 110, 28, 18);
+    Make_Enter_Button(Btn_OK);
     connect(Btn_OK, &QPushButton::clicked, this, [this] { Run_Handler([&] { Btn_OKClick(); }); });
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -300,6 +301,7 @@ void TFSoftOptions::Form_Show()
     Checking = false;
     Check_Result = -1;
     Language_In_Use = Language_Name;
+    Table_Shown = Language_Texts();
     Create_Lang_List();
     LL_Check_Update->hide();
     PC_Options->setCurrentWidget(TS_Language);
@@ -472,6 +474,17 @@ void TFSoftOptions::Show_Check_Text()
         LL_Check_Update->setTextFormat(Qt::PlainText);
         Set_Caption(LL_Check_Update, Lang(315));
     }
+}
+
+void TFSoftOptions::reject()
+{
+    // What the windows show is what is saved: the language in force, not the one tried and cancelled.
+    if (Language_In_Use != Language_Name) {
+        Language_In_Use = Language_Name;
+        Restore_Language_Table(Table_Shown);
+        Main.Change_Language();
+    }
+    QDialog::reject();
 }
 
 void TFSoftOptions::Btn_OKClick()

@@ -89,6 +89,9 @@ public:
     QPushButton *Btn_OK;
     QPushButton *Btn_Cancel;
 
+    // Cancel, Escape or the close box: a language tried in this showing gives way to the one in force.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -106,4 +109,6 @@ private:
     int Check_Result = -1;
     // The look the page showed at this showing.
     QString Look_Shown;
+    // The language table in force when the dialog was shown, put back when a language tried here is cancelled.
+    QStringList Table_Shown;
 };

@@ -1,6 +1,7 @@
 #include "UAtomic_File.h"
 
 #include "UGround.h"
+#include "ULanguage.h"
 #include "URegular_File.h"
 
 #include <QCryptographicHash>
@@ -8,9 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QThread>
 
 #include <cerrno>
 #include <cstdio>
@@ -29,7 +30,7 @@
 
 EQuillon_Error Write_Error(const QString &path, const QString &reason)
 {
-    return EQuillon_Error(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), reason));
+    return Worded_Error(60, {QDir::toNativeSeparators(path), reason});
 }
 
 bool Is_Staged_Name(const QString &name, const QString &base)

@@ -1,6 +1,7 @@
 #include "URegular_File.h"
 
 #include "UGround.h"
+#include "ULanguage.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,7 +18,7 @@ namespace {
 
 EQuillon_Error Read_Error(const QString &path, const QString &reason)
 {
-    return EQuillon_Error(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), reason));
+    return Worded_Error(61, {QDir::toNativeSeparators(path), reason});
 }
 
 // size -1: not known, only that it passes the limit.

@@ -88,7 +88,7 @@ TWorkspace_Choice Locate_Workspace(const QString &commandLineDir, const QString 
     return {user, TWorkspace_Source::User_Data};
 }
 
-QString Create_Directory(const QString &dir)
+QString Create_Directory(const QString &dir, TText_Source texts)
 {
     if (QFileInfo(dir).isDir())
         return QString();
@@ -96,8 +96,7 @@ QString Create_Directory(const QString &dir)
     std::filesystem::create_directory(File_System_Path(dir), error);
     if (!error && QFileInfo(dir).isDir())
         return QString();
-    return QStringLiteral("Cannot create the directory %1: %2")
-        .arg(QDir::toNativeSeparators(dir), error ? System_Reason(error) : QStringLiteral("it is not a directory"));
+    return Worded(62, {QDir::toNativeSeparators(dir), error ? System_Reason(error) : texts(68)}, texts);
 }
 
 TWorkspace Workspace_At(const QString &dir)

@@ -3,6 +3,8 @@
 // Where the workspace lies (MASTER, PROJECTS, LANGUAGE, Quillon.xml, Ethernet_Update.xml and the updaters):
 // one rule for the program and quillon-cli.
 
+#include "ULanguage.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -71,7 +73,7 @@ bool Is_Writable_Dir(const QString &dir, QString *reason = nullptr);
 
 // Creates dir (one level) unless it is a directory already. Empty on success, else the error naming the
 // directory and the system's reason.
-QString Create_Directory(const QString &dir);
+QString Create_Directory(const QString &dir, TText_Source texts = English_Text);
 
 // Creates the workspace (with its missing parents) and MASTER, PROJECTS and LANGUAGE in it, and checks that
 // the workspace may be written. Returns the problems, one line each naming the directory and the reason,

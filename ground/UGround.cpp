@@ -1,8 +1,11 @@
 #include "UGround.h"
 
+#include <QCollator>
 #include <QDir>
+#include <QMutex>
 
 #include <limits>
+#include <optional>
 
 static int Hex_Digit(QChar c)
 {
@@ -110,26 +113,59 @@ bool Split_IP_Address(const QString &address, QString &part1, QString &part2, QS
     return true;
 }
 
+namespace {
+
+// Text compared as the user's language orders it (the default locale), without regard to case. One collator for
+// the program, made once (making one takes long) and shared by the threads that sort.
+int Compare_Words(QStringView a, QStringView b)
+{
+    static QMutex lock;
+    static std::optional<QCollator> collator;
+    const QMutexLocker locked(&lock);
+    if (!collator || collator->locale() != QLocale()) {
+        collator.emplace(QLocale());
+        collator->setCaseSensitivity(Qt::CaseInsensitive);
+    }
+    return collator->compare(a, b);
+}
+
+// Digit runs by their value, however long: leading zeros aside, the longer run is the larger number.
+int Compare_Numbers(QStringView a, QStringView b)
+{
+    while (a.size() > 1 && a.front() == u'0')
+        a = a.mid(1);
+    while (b.size() > 1 && b.front() == u'0')
+        b = b.mid(1);
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    return a.compare(b);
+}
+
+// The run of digits, or of other characters, that starts at from.
+QStringView Run_At(const QString &text, qsizetype from)
+{
+    const bool digits = text[from].isDigit();
+    qsizetype end = from + 1;
+    while (end < text.size() && text[end].isDigit() == digits)
+        ++end;
+    return QStringView(text).mid(from, end - from);
+}
+
+} // namespace
+
 bool Natural_Less(const QString &a, const QString &b)
 {
     qsizetype i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
-        if (a[i].isDigit() && b[j].isDigit()) {
-            const qsizetype si = i, sj = j;
-            while (i < a.size() && a[i].isDigit())
-                ++i;
-            while (j < b.size() && b[j].isDigit())
-                ++j;
-            const qulonglong na = a.mid(si, i - si).toULongLong();
-            const qulonglong nb = b.mid(sj, j - sj).toULongLong();
-            if (na != nb)
-                return na < nb;
-        } else {
-            if (a[i] != b[j])
-                return a[i] < b[j];
-            ++i;
-            ++j;
-        }
+        const QStringView x = Run_At(a, i), y = Run_At(b, j);
+        const int order = x.front().isDigit() && y.front().isDigit() ? Compare_Numbers(x, y) : Compare_Words(x, y);
+        if (order != 0)
+            return order < 0;
+        i += x.size();
+        j += y.size();
     }
-    return a.size() - i < b.size() - j;
+    if ((i < a.size()) != (j < b.size()))
+        return j < b.size();
+    // Names alike but for case or leading zeros keep a fixed order among themselves.
+    return a < b;
 }

@@ -38,10 +38,22 @@ class EQuillon_Error : public std::runtime_error
 {
 public:
     explicit EQuillon_Error(const QString &text) : std::runtime_error(text.toStdString()), Message(text) {}
+    // An error in the program's own words, an entry of the language table: text is its English form, values
+    // what goes into its %1, %2, ... (a path, the system's reason), so that the windows can word it in their
+    // language (Error_Text).
+    EQuillon_Error(const QString &text, int entry, const QStringList &values)
+        : std::runtime_error(text.toStdString()), Message(text), Words_Entry(entry), Words_Values(values)
+    {
+    }
+    // In English, as quillon-cli and the logs show it.
     const QString &Text() const { return Message; }
+    int Entry() const { return Words_Entry; } // -1: no entry, the text is all there is
+    const QStringList &Values() const { return Words_Values; }
 
 private:
     QString Message;
+    int Words_Entry = -1;
+    QStringList Words_Values;
 };
 
 // Sizes a reader accepts before it reads a byte: far above anything the program writes, far below what
@@ -74,5 +86,6 @@ QString Counted(qsizetype count, const QString &singular, const QString &plural)
 bool Split_IP_Address(const QString &address, QString &part1, QString &part2, QString &part3, QString &part4);
 
 // Natural order of names: runs of digits compare by their value ("Halle 2" before "Halle 18", ttyUSB2 before
-// ttyUSB10), everything else character by character.
+// ttyUSB10), everything else as the user's language orders words, without regard to case. Names that differ
+// only in case or leading zeros keep a fixed order.
 bool Natural_Less(const QString &a, const QString &b);

@@ -29,10 +29,13 @@ struct TCaption_Fit
 };
 // How text written in font fits into width pixels (each line of a text of several lines on its own). A width
 // of 0 or less means no limit.
-TCaption_Fit Fit_Caption(const QFont &font, const QString &text, int width, Qt::TextElideMode mode = Qt::ElideRight);
+// With mnemonics, an "&" is a mark that is not drawn (see Without_Mnemonic).
+TCaption_Fit Fit_Caption(const QFont &font, const QString &text, int width, Qt::TextElideMode mode = Qt::ElideRight,
+                         bool mnemonics = false);
 
 // Sets a label's text and sizes the label to it. Labels show their text as written (plain text); only link
-// labels (named LL_...) keep the text format they were given. A caption wider than the label's room is fitted
+// labels (named LL_...) keep the text format they were given, and a label with a buddy takes "&" as the mark of
+// its mnemonic. A caption wider than the label's room is fitted
 // (Fit_Caption); the tooltip of an elided caption shows the whole text (Shown_Tooltip).
 void Set_Caption(QLabel *label, const QString &text);
 // The room of a label's caption, in pixels, and where it is elided. Without it, a label of a sized parent may
@@ -41,16 +44,35 @@ void Set_Caption_Room(QLabel *label, int width, Qt::TextElideMode mode = Qt::Eli
 // The tooltip a widget shows: its own hint, after its whole caption when the caption was drawn elided.
 QString Shown_Tooltip(const QWidget *widget);
 
+// Keyboard mnemonics. In the caption of a button, check box, tab or field label "&" marks the letter that
+// Alt+letter presses and "&&" stands for one "&", whether the caption comes from the language table or from
+// With_Mnemonics.
+// The letter a caption marks itself, case-folded; a null QChar when it marks none.
+QChar Mnemonic_Of(const QString &caption);
+// The caption as it is shown: "&&" becomes "&", a lone "&" goes.
+QString Without_Mnemonic(const QString &caption);
+// The mnemonics of one window's captions. A caption that marks its own letter keeps it; every other one is
+// marked at the first letter no other caption holds, the starts of its words before the rest (all captions are
+// given a word start, where one is free, before any takes a letter inside a word). The captions with the fewest
+// letters to choose from choose first, the others in the order given. A caption left without a free letter takes
+// one from a caption that can move to another, so that every caption is marked where the letters allow it.
+// Letters match without regard to case.
+QStringList With_Mnemonics(const QStringList &captions);
+// Marks the captions of a window's buttons, check boxes, tabs and labels with a buddy (With_Mnemonics), so that
+// no two of the window's controls share a letter. A label captioned again with the text it had keeps its letter.
+void Assign_Mnemonics(QWidget *window);
+
 // Names and descriptions for screen readers (what the desktop's accessibility interface reads).
 // The text a label shows, whole (also when it is drawn elided), without the blanks and colon that end it.
 QString Label_Name(const QLabel *label);
-// control is named by the label beside it, which becomes its buddy (some screen readers read a control's label
-// from there). The label's captions keep any "&" as written (Set_Caption).
+// control is named by the label beside it, which becomes its buddy: Alt and the label's mnemonic reach it, and
+// some screen readers read a control's label from there.
 void Name_By_Label(QWidget *control, QLabel *label);
 // The four octet fields of an address named from pattern ("%1, byte %2 of 4": the field's name, the
-// octet's number).
-void Name_Octets(std::span<QLineEdit *const, 4> octets, const QString &field, const QString &pattern);
-// Once a window's captions and hints are set (at creation and at each change of language): the hint of each
-// of its controls becomes the control's description, and a button that shows only its picture is named by
-// its hint.
+// octet's number); label, when given, is the address's caption, whose letter reaches the first octet.
+void Name_Octets(std::span<QLineEdit *const, 4> octets, const QString &field, const QString &pattern,
+                 QLabel *label = nullptr);
+// Once a window's captions and hints are set (at creation and at each change of language): its controls get
+// their mnemonics (Assign_Mnemonics), the hint of each control becomes its description, and a button that
+// shows only its picture is named by its hint.
 void Describe_Controls(QWidget *window);

@@ -39,19 +39,17 @@ static void Init_Program_Resources()
 
 QString Program_Font_Family()
 {
-    static const QString family = [] {
-        if (QFontDatabase::hasFamily(QStringLiteral("Verdana")))
-            return QStringLiteral("Verdana");
-        QFont sans(QStringLiteral("sans-serif"));
-        sans.setStyleHint(QFont::SansSerif);
-        return QFontInfo(sans).family();
-    }();
+    // The platform's sans-serif by its generic name: the font database resolves it when a font is loaded, so that
+    // no font is loaded here only to learn its name.
+    static const QString family =
+        QFontDatabase::hasFamily(QStringLiteral("Verdana")) ? QStringLiteral("Verdana") : QStringLiteral("sans-serif");
     return family;
 }
 
 QFont Program_Font(int pixelSize, bool bold)
 {
     QFont font(Program_Font_Family());
+    font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     return font;
@@ -459,6 +457,13 @@ QPushButton *Create_Picture_Button(QWidget *parent, const QString &objectName, c
     return button;
 }
 
+void Make_Enter_Button(QPushButton *button)
+{
+    button->setProperty(Enter_Button_Property, true);
+    button->setAutoDefault(false);
+    button->setDefault(true);
+}
+
 QLabel *Create_Label(QWidget *parent, const QString &objectName, int left, int top, bool bold, TText_Colour colour)
 {
     auto *label = new QLabel(parent);
@@ -529,7 +534,7 @@ void TQuillon_Style::drawControl(ControlElement element, const QStyleOption *opt
         const int room = element == CE_CheckBoxLabel
                              ? std::max(1, button->rect.width())
                              : button->rect.width() - (button->icon.isNull() ? 0 : button->iconSize.width() + 4);
-        const TCaption_Fit fit = Fit_Caption(painter->font(), button->text, room);
+        const TCaption_Fit fit = Fit_Caption(painter->font(), button->text, room, Qt::ElideRight, true);
         mark(fit.Elided);
         if (fit.Font == painter->font() && !fit.Elided) {
             QProxyStyle::drawControl(element, option, painter, widget);
@@ -556,7 +561,8 @@ void TQuillon_Style::drawControl(ControlElement element, const QStyleOption *opt
         textLeft = pictureRect.right() + 1 + Caption_Margin;
     }
     const QRect textRect(textLeft, area.top(), std::max(0, area.right() - textLeft + 1), area.height());
-    const TCaption_Fit fit = Fit_Caption(painter->font(), button->text, std::max(1, textRect.width()));
+    const TCaption_Fit fit =
+        Fit_Caption(painter->font(), button->text, std::max(1, textRect.width()), Qt::ElideRight, true);
     mark(fit.Elided);
     painter->save();
     painter->setFont(fit.Font);

@@ -131,6 +131,10 @@ QIcon Program_Window_Icon();
 // A picture button: caption left-aligned beside its picture, or only the picture when caption is empty.
 QPushButton *Create_Picture_Button(QWidget *parent, const QString &objectName, const QString &iconName, int left,
                                    int top, int width, int height, int iconSize);
+// Marks the button that Enter presses wherever the focus is in its dialog (OK), unless the focus is on another
+// button, which Enter presses instead.
+inline constexpr char Enter_Button_Property[] = "enterButton";
+void Make_Enter_Button(QPushButton *button);
 // A label at its place, autosized to its text, showing plain text unless it is a link label (LL_...).
 QLabel *Create_Label(QWidget *parent, const QString &objectName, int left, int top, bool bold = false,
                      TText_Colour colour = TText_Colour::Text);
@@ -138,7 +142,6 @@ QLabel *Create_Label(QWidget *parent, const QString &objectName, int left, int t
 QWidget *Create_Title_Band(QWidget *dialog, int width);
 // The button band of a dialog (40 high, along the bottom).
 QWidget *Create_Button_Band(QWidget *dialog, int width, int clientHeight);
-
 
 // The program's style, set on the application object: Qt's Fusion style, which draws every control from the
 // palette (a platform style may draw from its own theme, which no look could govern), except that a picture button

@@ -1,10 +1,12 @@
 #include "UMessage.h"
 
+#include "UCaption.h"
 #include "ULanguage.h"
 #include "ULook.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QWidget>
 
 #include <optional>
@@ -79,6 +81,8 @@ QMessageBox *Create_Message_Box(const QString &text, TMessage_Kind kind, QMessag
         if (QAbstractButton *button = box->button(caption.Button))
             button->setText(caption.Text);
     }
+    // The box answers to its buttons' letters, with Alt and without.
+    Assign_Mnemonics(box);
     return box;
 }
 
@@ -116,6 +120,13 @@ void Set_Next_Message_Answer(QMessageBox::StandardButton answer)
 QList<TMessage_Record> Take_Shown_Messages()
 {
     return std::exchange(Shown, {});
+}
+
+void Focus_Refused_Field(QWidget *field)
+{
+    field->setFocus(Qt::OtherFocusReason);
+    if (auto *edit = qobject_cast<QLineEdit *>(field))
+        edit->selectAll();
 }
 
 void Report_Error(const QString &text)

@@ -5,6 +5,7 @@
 // and is recorded with the text it would have shown.
 
 #include "UComon.h"
+#include "ULanguage.h"
 
 #include <QList>
 #include <QMessageBox>
@@ -58,6 +59,10 @@ void Set_Next_Message_Answer(QMessageBox::StandardButton answer);
 // The boxes recorded since the last call, oldest first; the record is emptied.
 QList<TMessage_Record> Take_Shown_Messages();
 
+// After a refused OK: the field the message named takes the focus, its text selected, so that the correction
+// is typed at once.
+void Focus_Refused_Field(QWidget *field);
+
 // The top-level error report: the error's text in an error box with one OK button.
 void Report_Error(const QString &text);
 
@@ -70,7 +75,7 @@ template <class THandler> void Run_Handler(THandler &&handler)
     try {
         handler();
     } catch (const EQuillon_Error &error) {
-        Report_Error(error.Text());
+        Report_Error(Error_Text(error, Lang));
     } catch (const std::exception &error) {
         Report_Error(QString::fromLocal8Bit(error.what()));
     }

@@ -5,20 +5,52 @@
 #include <QList>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
+
+namespace {
+
+// The frame last seen round a window of the program.
+QMargins Known_Frame;
+
+QMargins Own_Frame(const QWidget *window)
+{
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    // While the window manager reparents a window its frame may read as no rectangle round the client at all.
+    if (!frame.contains(client))
+        return QMargins();
+    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+            frame.bottom() - client.bottom()};
+}
+
+} // namespace
+
+QMargins Frame_Margins(const QWidget *window)
+{
+    const QMargins own = Own_Frame(window);
+    if (!own.isNull()) {
+        Known_Frame = own;
+        return own;
+    }
+    // A window not framed yet is framed as the others are (a window that asks for no frame gets none).
+    if (window->windowFlags() & Qt::FramelessWindowHint)
+        return own;
+    for (const QWidget *other : QApplication::topLevelWidgets()) {
+        if (other != window && other->isVisible() && !Own_Frame(other).isNull())
+            Known_Frame = Own_Frame(other);
+    }
+    return Known_Frame;
+}
 
 QRect Room_On_Screen(const QWidget *window)
 {
     QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return QRect();
-    // The frame is known once the desktop has framed the window; before that it counts as none.
-    const QRect frame = window->frameGeometry();
-    const QRect client = window->geometry();
-    return screen->availableGeometry().adjusted(client.left() - frame.left(), client.top() - frame.top(),
-                                                client.right() - frame.right(), client.bottom() - frame.bottom());
+    return screen->availableGeometry() - Frame_Margins(window);
 }
 
 namespace {
@@ -94,15 +126,109 @@ void Scroll_Contents(QWidget *window)
 
 } // namespace
 
+namespace {
+
+// Marks a window that is placed again once it is framed.
+constexpr char Frame_Watched_Property[] = "frameWatched";
+
+// Whether a window's frame lies wholly on the available area of its screen.
+bool Frame_On_Screen(const QWidget *window)
+{
+    QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    return !screen || screen->availableGeometry().contains(window->geometry() + Frame_Margins(window));
+}
+
+// Places a window again once the window manager has framed it, when the frame then pokes off the screen (the
+// frame was not known when it was placed). The window manager tells the frame a little after the window shows.
+class TFrame_Watch : public QObject
+{
+public:
+    explicit TFrame_Watch(QWidget *window) : QObject(window), Window(window) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Show:
+            Framed = false;
+            for (int delay : {0, 50, 200, 500})
+                QTimer::singleShot(delay, this, [this] { Check(); });
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+            if (Window->isVisible())
+                Check();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void Check()
+    {
+        if (Framed || !Window->isVisible() || Own_Frame(Window).isNull())
+            return;
+        Framed = true;
+        if (!Frame_On_Screen(Window))
+            Place_On_Screen(Window);
+    }
+
+    QWidget *Window;
+    bool Framed = false;
+};
+
+// Moves controls with the window's right edge while the window is narrower than its designed width.
+class TRight_Edge : public QObject
+{
+public:
+    TRight_Edge(QWidget *window, const QList<QWidget *> &controls) : QObject(window), Designed_Width(window->width())
+    {
+        for (QWidget *control : controls)
+            Lefts.append({control, control->x()});
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize) {
+            const int shift = std::min(0, static_cast<QWidget *>(watched)->width() - Designed_Width);
+            for (const auto &[control, left] : std::as_const(Lefts))
+                control->move(std::max(0, left + shift), control->y());
+        }
+        return false;
+    }
+
+private:
+    int Designed_Width;
+    QList<std::pair<QWidget *, int>> Lefts;
+};
+
+} // namespace
+
+void Keep_At_Right_Edge(QWidget *window, const QList<QWidget *> &controls)
+{
+    new TRight_Edge(window, controls);
+}
+
 void Place_On_Screen(QWidget *window)
 {
+    if (!window->property(Frame_Watched_Property).toBool()) {
+        window->setProperty(Frame_Watched_Property, true);
+        new TFrame_Watch(window);
+    }
     const QRect room = Room_On_Screen(window);
     if (room.isEmpty())
         return;
     QSize size = window->size();
     if (size.width() > room.width() || size.height() > room.height()) {
-        Scroll_Contents(window);
         size = size.boundedTo(room.size());
+        // A window that cannot be made that small scrolls its contents, unless it holds a scroll area of its own.
+        const QSize least = window->minimumSize();
+        if ((least.width() > size.width() || least.height() > size.height()) && !window->findChild<QScrollArea *>())
+            Scroll_Contents(window);
         const bool fixed = window->minimumSize() == window->maximumSize();
         window->setMinimumSize(window->minimumSize().boundedTo(size));
         if (fixed)
@@ -114,7 +240,7 @@ void Place_On_Screen(QWidget *window)
     // Centred, and wholly inside the room (its top left corner first, should the room be odd in size).
     client.moveLeft(std::clamp(client.left(), room.left(), std::max(room.left(), room.right() + 1 - size.width())));
     client.moveTop(std::clamp(client.top(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height())));
-    const QRect frame = window->frameGeometry();
-    const QRect inner = window->geometry();
-    window->move(client.topLeft() - (inner.topLeft() - frame.topLeft()));
+    // A window's position is its frame's: the window manager puts the frame's top left corner there.
+    const QMargins frame = Frame_Margins(window);
+    window->move(client.topLeft() - QPoint(frame.left(), frame.top()));
 }

@@ -197,6 +197,31 @@ void Load_Default_Language()
     Language_Table_Size = Language_Table_Entries;
 }
 
+QString Worded(int entry, const QStringList &values, TText_Source texts)
+{
+    const QString text = texts(entry);
+    switch (values.size()) {
+    case 0:
+        return text;
+    case 1:
+        return text.arg(values[0]);
+    case 2:
+        return text.arg(values[0], values[1]);
+    default:
+        return text.arg(values[0], values[1], values[2]);
+    }
+}
+
+EQuillon_Error Worded_Error(int entry, const QStringList &values)
+{
+    return EQuillon_Error(Worded(entry, values, English_Text), entry, values);
+}
+
+QString Error_Text(const EQuillon_Error &error, TText_Source texts)
+{
+    return error.Entry() < 0 ? error.Text() : Worded(error.Entry(), error.Values(), texts);
+}
+
 QString English_Text(int index)
 {
     static const QStringList table = [] {

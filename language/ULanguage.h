@@ -2,6 +2,8 @@
 
 // The language table: 1200 texts read by fixed index, built in English and overridable by language files.
 
+#include "UGround.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -33,6 +35,14 @@ QString English_Text(int index);
 // Where a message takes its words from: Lang for the windows (the language in force), English_Text for
 // quillon-cli and update.log, which stay in English.
 using TText_Source = QString (*)(int index);
+
+// The words of the program's own around a system error (entries 60 to 67): the entry's text from texts with
+// values put into its %1, %2, ... at once (a value holding "%1" stays as it is).
+QString Worded(int entry, const QStringList &values, TText_Source texts);
+// An error in those words, its text in English.
+EQuillon_Error Worded_Error(int entry, const QStringList &values);
+// An error's text in the words of texts: a worded error in them, any other as it was raised.
+QString Error_Text(const EQuillon_Error &error, TText_Source texts);
 
 // The longest text an entry holds, in UTF-16 code units: a longer one is cut there (never inside a surrogate
 // pair). The longest text a window shows is a few hundred characters; without a bound one huge entry of a

@@ -3,6 +3,8 @@
 
 #include "UWindow_Test_Support.h"
 
+#include "UCaption.h"
+
 #include "UBoot.h"
 #include "UFake_Echo_Client.h"
 #include "UKept_Run.h"
@@ -242,7 +244,7 @@ private slots:
             QCOMPARE(update.top(), 6);
             QCOMPARE(update.height(), 28);
             QVERIFY(update.width() >= 110);
-            QVERIFY(boot->Btn_Update->fontMetrics().horizontalAdvance(boot->Btn_Update->text()) + 18 + 24 <=
+            QVERIFY(boot->Btn_Update->fontMetrics().horizontalAdvance(Without_Mnemonic(boot->Btn_Update->text())) + 18 + 24 <=
                     update.width());
             QCOMPARE(boot->Btn_Cancel->geometry(), QRect(324, 6, 110, 28));
             QCOMPARE(boot->focusWidget(),
@@ -265,14 +267,14 @@ private slots:
         QCOMPARE(f.Boot->windowTitle(), QStringLiteral("Aggiorna via seriale"));
         QCOMPARE(f.Boot->CB_Update_Options->itemText(1), QStringLiteral("Solo firmware"));
         QCOMPARE(f.Boot->CB_Update_Options->count(), 3);
-        QCOMPARE(f.Boot->Btn_Update->text(), QStringLiteral("Esegui"));
+        QCOMPARE(Without_Mnemonic(f.Boot->Btn_Update->text()), QStringLiteral("Esegui"));
         // The port list's caption and the two hints of the port row are language texts as well.
-        QCOMPARE(f.Boot->L_COM_Port->text(), QStringLiteral("Select the COM Port for the Update"));
+        QCOMPARE(Without_Mnemonic(f.Boot->L_COM_Port->text()), QStringLiteral("Select the COM Port for the Update"));
         Set_Language_Text(1007, QStringLiteral("Porta COM"));
         Set_Language_Text(1025, QStringLiteral("Porta da usare"));
         Set_Language_Text(1027, QStringLiteral("Aggiorna elenco"));
         f.Main->Change_Language();
-        QCOMPARE(f.Boot->L_COM_Port->text(), QStringLiteral("Porta COM"));
+        QCOMPARE(Without_Mnemonic(f.Boot->L_COM_Port->text()), QStringLiteral("Porta COM"));
         QCOMPARE(f.Boot->CB_COM_Port->toolTip(), QStringLiteral("Porta da usare"));
         QCOMPARE(f.Boot->Btn_COM_List->toolTip(), QStringLiteral("Aggiorna elenco"));
     }
@@ -683,6 +685,24 @@ private slots:
                  qPrintable(shown[0]));
         QVERIFY(!f.Program.Exists(Ethernet_Update_File_Name));
         QVERIFY(f.Runs(Ethernet_Updater_Base).isEmpty());
+    }
+
+    void A_refused_address_puts_the_focus_on_its_first_wrong_field()
+    {
+        TBoot_Fixture f(Ethernet_ParGen());
+        f.Fake_Device({64}, 64);
+        QString focused;
+        f.Step_3([&] {
+            f.Set_Address(QStringLiteral("192"), QStringLiteral("168"), QStringLiteral("300"), QStringLiteral(""));
+            f.Boot->Btn_Update->setFocus();
+            QTest::keyClick(f.Boot->Btn_Update, Qt::Key_Return);
+            if (auto *field = qobject_cast<QLineEdit *>(f.Boot->focusWidget());
+                field && field->selectedText() == field->text())
+                focused = field->objectName();
+            f.Boot->reject();
+        });
+        QCOMPARE(Shown_Texts(), QStringList{QStringLiteral("error: \"192.168.300.\" is not a dotted IPv4 address")});
+        QCOMPARE(focused, QStringLiteral("E_IP3"));
     }
 
     void The_remembered_address_fills_the_edits_when_usable_data()

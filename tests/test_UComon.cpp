@@ -1,14 +1,17 @@
 #include "UGround.h"
+#include "URegular_File.h"
 #include "USerial_Ports.h"
 #include "UWorkspace.h"
-#include "URegular_File.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 class Test_UComon : public QObject
 {
@@ -28,6 +31,8 @@ private slots:
     void Names_of_directories_already_there_data();
     void Names_of_directories_already_there();
     void Port_names_in_natural_order();
+    void Names_in_natural_order_data();
+    void Names_in_natural_order();
     void Reading_refuses_what_is_no_regular_file_or_too_large_data();
     void Reading_refuses_what_is_no_regular_file_or_too_large();
     void Workspace_paths_and_parameter_file();
@@ -338,6 +343,38 @@ void Test_UComon::Port_names_in_natural_order()
     Sort_Port_Names(names);
     QCOMPARE(names, (QStringList{"ttyACM0", "ttyS0", "ttyS1", "ttyUSB2", "ttyUSB10"}));
 #endif
+}
+
+void Test_UComon::Names_in_natural_order_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("sorted");
+    QTest::addColumn<QString>("locale"); // empty: the test's own
+    QTest::newRow("numbers by value") << QStringList{"Halle 18", "Halle 2", "Halle 10"}
+                                      << QStringList{"Halle 2", "Halle 10", "Halle 18"} << QString();
+    QTest::newRow("case ignored, a fixed order among names alike but for case")
+        << QStringList{"beta", "Alpha", "alpha", "Beta 1"} << QStringList{"Alpha", "alpha", "beta", "Beta 1"}
+        << QString();
+    QTest::newRow("leading zeros and numbers longer than any integer")
+        << QStringList{"L 0099999999999999999999", "L 7", "L 007", "L 100000000000000000000000"}
+        << QStringList{"L 007", "L 7", "L 0099999999999999999999", "L 100000000000000000000000"} << QString();
+    QTest::newRow("a name before its longer forms")
+        << QStringList{"Line2b", "Line", "Line2"} << QStringList{"Line", "Line2", "Line2b"} << QString();
+    QTest::newRow("letters with accents among their base letters")
+        << QStringList{"Zelle", QString::fromUtf8("\u00c4u\u00dfere"), "Anlage"}
+        << QStringList{"Anlage", QString::fromUtf8("\u00c4u\u00dfere"), "Zelle"} << QString("de_DE");
+}
+
+void Test_UComon::Names_in_natural_order()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, sorted);
+    QFETCH(QString, locale);
+    if (!locale.isEmpty())
+        QLocale::setDefault(QLocale(locale));
+    std::sort(names.begin(), names.end(), Natural_Less);
+    QLocale::setDefault(QLocale::system());
+    QCOMPARE(names, sorted);
 }
 
 void Test_UComon::Workspace_paths_and_parameter_file()

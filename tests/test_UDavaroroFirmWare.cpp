@@ -4,6 +4,8 @@
 #include "UUpdater_Lock.h"
 #include "UWindow_Test_Support.h"
 
+#include "UCaption.h"
+
 #include "UAbout.h"
 #include "UBoot.h"
 #include "UFile_Work_Wait.h"
@@ -144,7 +146,7 @@ private slots:
         QCOMPARE(Label(main, "L_SW_Code")->text(), QStringLiteral("SW40926"));
         QCOMPARE(Label(main, "L_SW_Desc")->text(), QStringLiteral("Modbus Slave / Modbus Slave - Converter"));
         QCOMPARE(Box(main), (QStringList{None_Line_1, None_Line_2}));
-        QCOMPARE(Button(main, "Btn_New")->text(), QStringLiteral("New Configuration"));
+        QCOMPARE(Without_Mnemonic(Button(main, "Btn_New")->text()), QStringLiteral("New Configuration"));
         QCOMPARE(Button(main, "Btn_Prm_Gen")->toolTip(), QStringLiteral("Set the main parameters of Protocols"));
         QCOMPARE(Button(main, "Btn_Close")->toolTip(), QStringLiteral("Close Configurator"));
         QVERIFY(Conf_Dir.isEmpty());
@@ -186,10 +188,10 @@ private slots:
             int Left, Top;
             bool Visible;
         } labels[] = {
-            {"L_SW_Code", 16, 8, true},       {"L_SW_Desc", 16, 42, true},  {"L_Name_Conf", 87, 75, true},
-            {"L_Name_Conf_L2", 87, 88, true}, {"L_Begin", 16, 84, true},    {"L_Step_1", 16, 128, true},
-            {"L_Step_2", 16, 172, true},      {"L_Step_3", 16, 216, true},  {"L_Step_4", 16, 260, false},
-            {"L_Step_5", 16, 304, false},     {"L_Step_6", 16, 348, false}, {"L_Step_7", 16, 392, false},
+            {"L_SW_Code", 16, 8, true},       {"L_SW_Desc", 16, 42, true},      {"L_Name_Conf", 87, 75, true},
+            {"L_Name_Conf_L2", 87, 88, true}, {"L_Begin", 16, 84, true},        {"L_Step_1", 16, 128, true},
+            {"L_Step_2", 16, 172, true},      {"L_Step_3", 16, 216, true},      {"L_Step_4", 16, 260, false},
+            {"L_Step_5", 16, 304, false},     {"L_Step_6", 16, 348, false},     {"L_Step_7", 16, 392, false},
             {"L_Step_8", 16, 436, false},     {"L_Send_State", 16, 261, false},
         };
         for (const auto &l : labels)
@@ -412,13 +414,14 @@ private slots:
         QLabel *label1 = Label(main->FNew_Project, "Label1");
         QVERIFY(main->FNew_Project->rect().contains(label1->geometry()));
         QVERIFY(label1->font().pixelSize() < Text_Pixel_Size);
-        QCOMPARE(label1->text() == name ? name : Shown_Tooltip(label1), name);
+        QCOMPARE(Without_Mnemonic(label1->text()) == name ? name : Shown_Tooltip(label1), name);
 
         // The step button's caption is drawn fitted; its tooltip shows the caption whole before the hint.
         QPushButton *open = Button(main, "Btn_Open");
-        QCOMPARE(open->text(), QStringLiteral("Vorhandene Konfiguration oeffnen"));
+        QCOMPARE(Without_Mnemonic(open->text()), QStringLiteral("Vorhandene Konfiguration oeffnen"));
         open->grab();
-        QCOMPARE(Shown_Tooltip(open), open->text() + QStringLiteral("\nOpen an exists configuration"));
+        QCOMPARE(Shown_Tooltip(open),
+                 Without_Mnemonic(open->text()) + QStringLiteral("\nOpen an exists configuration"));
         QCOMPARE(Shown_Tooltip(Button(main, "Btn_New")), QStringLiteral("Create a new configuration for the device"));
     }
 
@@ -540,7 +543,7 @@ private slots:
 
         // The start-up ran to its end with the values of a first start.
         QCOMPARE(Box(main), (QStringList{None_Line_1, None_Line_2}));
-        QCOMPARE(Button(main, "Btn_Open")->text(), QStringLiteral("Open Configuration"));
+        QCOMPARE(Without_Mnemonic(Button(main, "Btn_Open")->text()), QStringLiteral("Open Configuration"));
         QCOMPARE(main->FNew_Project->windowTitle(), QStringLiteral("Create New Configuration"));
         QCOMPARE(Shown_Texts(), QStringList());
         QCOMPARE(main->Start_Up_Problems().size(), 1);
@@ -600,7 +603,7 @@ private slots:
                               "STR203 = Oeffnen\n"));
         DIRevevoriVezaDiva *main = program.Start();
         QCOMPARE(Language_Name, QStringLiteral("Italiano"));
-        QCOMPARE(Button(main, "Btn_New")->text(), QStringLiteral("Nuova configurazione"));
+        QCOMPARE(Without_Mnemonic(Button(main, "Btn_New")->text()), QStringLiteral("Nuova configurazione"));
         QCOMPARE(Box(main), (QStringList{QStringLiteral("Nessuna configurazione aperta"), None_Line_2}));
         QCOMPARE(main->FNew_Project->windowTitle(), QStringLiteral("Crea nuova configurazione"));
         QCOMPARE(main->FOpenConf->windowTitle(), QStringLiteral("Apri configurazione"));
@@ -609,11 +612,12 @@ private slots:
         Language_Name = QStringLiteral("Deutsch");
         Load_Language();
         main->Change_Language();
-        QCOMPARE(Button(main, "Btn_New")->text(), QStringLiteral("New Configuration"));
+        QCOMPARE(Without_Mnemonic(Button(main, "Btn_New")->text()), QStringLiteral("New Configuration"));
         QCOMPARE(Box(main), (QStringList{QStringLiteral("Keine Konfiguration offen"), None_Line_2}));
         QCOMPARE(main->FNew_Project->windowTitle(), QStringLiteral("Create New Configuration"));
-        QCOMPARE(Label(main->FNew_Project, "Label1")->text(), QStringLiteral("Name der neuen Konfiguration"));
-        QCOMPARE(Button(main->FOpenConf, "Btn_OK")->text(), QStringLiteral("Oeffnen"));
+        QCOMPARE(Without_Mnemonic(Label(main->FNew_Project, "Label1")->text()),
+                 QStringLiteral("Name der neuen Konfiguration"));
+        QCOMPARE(Without_Mnemonic(Button(main->FOpenConf, "Btn_OK")->text()), QStringLiteral("Oeffnen"));
         // The about box keeps its fixed texts.
         QCOMPARE(Label(main->FAbout, "Label6")->text(), QStringLiteral("Software Code : "));
     }
@@ -646,7 +650,7 @@ private slots:
         QFile::setPermissions(language, QFile::ReadOwner | QFile::WriteOwner);
 
         // The start-up went on to its end: English texts, the configuration restored, the dialogs captioned.
-        QCOMPARE(Button(main, "Btn_New")->text(), QStringLiteral("New Configuration"));
+        QCOMPARE(Without_Mnemonic(Button(main, "Btn_New")->text()), QStringLiteral("New Configuration"));
         QCOMPARE(Box(main), (QStringList{Open_Line_1, QStringLiteral("Line2")}));
         QCOMPARE(main->FOpenConf->windowTitle(), QStringLiteral("Open Configuration"));
         QCOMPARE(Shown_Texts(), QStringList());

@@ -4,6 +4,8 @@
 
 #include "UWindow_Test_Support.h"
 
+#include "UCaption.h"
+
 #include "UBoot.h"
 #include "UHistory.h"
 #include "UKept_Run.h"
@@ -164,7 +166,7 @@ private slots:
                                      QStringLiteral("Port_0_DevID: 1 \u2192 17"),
                                      QStringLiteral("Port 0 broadcast: No \u2192 Yes"),
                                      QStringLiteral("IP Address, byte 4 of 4: 10 \u2192 9")}));
-        QCOMPARE(f.History->L_Differences->text(),
+        QCOMPARE(Without_Mnemonic(f.History->L_Differences->text()),
                  QStringLiteral("Differences between this update and the configuration now (sent \u2192 now):"));
     }
 

@@ -1,9 +1,9 @@
 #include "UComon.h"
-#include "USerial_Ports.h"
-#include "UWorkspace.h"
 #include "ULanguage.h"
 #include "ULanguage_Check.h"
 #include "ULanguage_Shipped.h"
+#include "USerial_Ports.h"
+#include "UWorkspace.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,7 +48,7 @@ QByteArray Encode(QStringConverter::Encoding encoding, const QString &text)
 
 bool Is_Blank_Range(int index)
 {
-    static const int ranges[][2] = {{60, 99},     {111, 199},   {208, 299},   {322, 399},  {498, 599},   {636, 999},
+    static const int ranges[][2] = {{70, 99},     {111, 199},   {208, 299},   {322, 399},  {498, 599},   {636, 999},
                                     {1038, 1039}, {1071, 1099}, {1106, 1109}, {1179, 1199}};
     for (const auto &range : ranges) {
         if (index >= range[0] && index <= range[1])
@@ -91,6 +91,7 @@ private slots:
     void Load_language_with_unreadable_file_leaves_english();
 
     void English_text_stays_english_whatever_is_loaded();
+    void An_error_in_the_programs_words_is_shown_in_the_language_in_force();
     void Shipped_english_file_is_the_built_in_table();
     void Shipped_translations_load_clean_and_cover_the_shown_entries_data();
     void Shipped_translations_load_clean_and_cover_the_shown_entries();
@@ -454,8 +455,22 @@ void Test_ULanguage::English_text_stays_english_whatever_is_loaded()
     Load_Language();
     QCOMPARE(Lang(1113), u"Ende mit Code %1."_s);
     QCOMPARE(English_Text(1113), u"The updater ended with exit code %1."_s);
-    QCOMPARE(English_Text(60), u" "_s);
+    QCOMPARE(English_Text(70), u" "_s);
     QCOMPARE(English_Text(1200), u" "_s);
+}
+
+void Test_ULanguage::An_error_in_the_programs_words_is_shown_in_the_language_in_force()
+{
+    QVERIFY(Write_File(Join_Path(Language_Dir, u"Deutsch.lng"_s), Shipped_Language_File(u"Deutsch.lng"_s)));
+    Language_Name = u"Deutsch"_s;
+    Load_Language();
+    // The system's reason as the system gives it; a value that looks like a placeholder stays as it is.
+    const EQuillon_Error error = Worded_Error(60, {u"/w/%2/ParGen.xml"_s, u"No such file or directory"_s});
+    QCOMPARE(error.Text(), u"Cannot write /w/%2/ParGen.xml: No such file or directory"_s);
+    QCOMPARE(Error_Text(error, Lang), u"/w/%2/ParGen.xml kann nicht geschrieben werden: No such file or directory"_s);
+    QCOMPARE(Error_Text(error, English_Text), error.Text());
+    // An error raised in words of its own keeps them.
+    QCOMPARE(Error_Text(EQuillon_Error(u"plain"_s), Lang), u"plain"_s);
 }
 
 void Test_ULanguage::Shipped_english_file_is_the_built_in_table()

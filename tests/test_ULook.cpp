@@ -5,7 +5,9 @@
 
 #include "UAbout.h"
 #include "UBoot.h"
+#include "UCaption.h"
 #include "UHistory.h"
+#include "ULanguage.h"
 #include "ULook.h"
 #include "UNew_Project.h"
 #include "UOpenConf.h"
@@ -551,6 +553,89 @@ private slots:
         QTest::keyClick(window.Button, Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(window.Clicks.count(), 0);
         QVERIFY(window.Window->isVisible());
+    }
+
+    void Mnemonics_data()
+    {
+        QTest::addColumn<QStringList>("captions");
+        QTest::addColumn<QStringList>("marked");
+        QTest::newRow("initials when free") << QStringList{"OK", "Cancel"} << QStringList{"&OK", "&Cancel"};
+        QTest::newRow("the caption with the fewest letters chooses first")
+            << QStringList{"Options", "Cancel", "OK"} << QStringList{"O&ptions", "&Cancel", "&OK"};
+        QTest::newRow("a taken initial: the next word's start, then a letter inside")
+            << QStringList{"Port 0", "Parity", "Port 1"} << QStringList{"&Port 0", "P&arity", "Port &1"};
+        QTest::newRow("every word start goes before any letter inside a word")
+            << QStringList{"Baud", "Baud rate", "Bits"} << QStringList{"&Baud", "Baud &rate", "B&its"};
+        QTest::newRow("case is ignored") << QStringList{"open", "Options"} << QStringList{"&open", "O&ptions"};
+        QTest::newRow("a caption's own mark is kept and its letter is taken")
+            << QStringList{"Save", "Sa&ve", "Send"} << QStringList{"&Save", "Sa&ve", "S&end"};
+        QTest::newRow("an own mark is kept even where it comes later")
+            << QStringList{"Yes", "&Yield"} << QStringList{"Y&es", "&Yield"};
+        QTest::newRow("\"&&\" is an ampersand, never a mark")
+            << QStringList{"R&&D", "&&Co"} << QStringList{"&R&&D", "&&&Co"};
+        QTest::newRow("a caption that can move gives its letter up to one that cannot")
+            << QStringList{"ba", "b c", "c"} << QStringList{"b&a", "&b c", "&c"};
+        QTest::newRow("no free letter: left unmarked")
+            << QStringList{"ab", "ba", "a b"} << QStringList{"&ab", "&ba", "a b"};
+        QTest::newRow("letters beyond ASCII, folded")
+            << QStringList{QString::fromUtf8("\u00dcbernehmen"), QString::fromUtf8("\u00fcber")}
+            << QStringList{QString::fromUtf8("\u00dc&bernehmen"), QString::fromUtf8("&\u00fcber")};
+        QTest::newRow("empty and signs only") << QStringList{"", "...", "-"} << QStringList{"", "...", "-"};
+    }
+
+    void Mnemonics()
+    {
+        QFETCH(QStringList, captions);
+        QFETCH(QStringList, marked);
+        QCOMPARE(With_Mnemonics(captions), marked);
+        for (const QString &caption : marked)
+            QCOMPARE(Without_Mnemonic(caption), QString(caption)
+                                                    .replace(QStringLiteral("&&"), QStringLiteral("\x01"))
+                                                    .remove(u'&')
+                                                    .replace(u'\x01', u'&'));
+    }
+
+    void A_message_box_answers_to_its_buttons_initials_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("answer");
+        const struct
+        {
+            const char *Language;
+            Qt::Key Yes, No;
+        } languages[] = {{"English", Qt::Key_Y, Qt::Key_N},
+                         {"Deutsch", Qt::Key_J, Qt::Key_N},
+                         {"Italiano", Qt::Key_S, Qt::Key_N},
+                         {"Fran\u00e7ais", Qt::Key_O, Qt::Key_N},
+                         {"Espa\u00f1ol", Qt::Key_S, Qt::Key_N}};
+        for (const auto &l : languages) {
+            QTest::addRow("%s: yes", l.Language)
+                << QString::fromUtf8(l.Language) << int(l.Yes) << int(QMessageBox::Yes);
+            QTest::addRow("%s: no", l.Language) << QString::fromUtf8(l.Language) << int(l.No) << int(QMessageBox::No);
+        }
+    }
+
+    void A_message_box_answers_to_its_buttons_initials()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, key);
+        QFETCH(int, answer);
+        TProgram_Fixture program;
+        program.Start(true);
+        Language_Name = language;
+        Load_Language();
+        std::unique_ptr<QMessageBox> box(Create_Message_Box(QStringLiteral("?"), TMessage_Kind::Confirmation,
+                                                            QMessageBox::Yes | QMessageBox::No, nullptr));
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        QSignalSpy clicks(box.get(), &QMessageBox::buttonClicked);
+        // The letter alone, as desktop message boxes take it, and with Alt.
+        QTest::keyClick(box.get(), Qt::Key(key));
+        QTRY_COMPARE(clicks.count(), 1);
+        QAbstractButton *button = box->button(QMessageBox::StandardButton(answer));
+        QVERIFY(clicks[0][0].value<QAbstractButton *>() == button);
+        QCOMPARE(button->shortcut(), QKeySequence(Qt::ALT | Qt::Key(key)));
     }
 
     void A_message_box_keeps_its_default_answer_pressed_once_by_Enter_data()

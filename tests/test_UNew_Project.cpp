@@ -193,7 +193,7 @@ private slots:
         QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("L_SW_Desc"))->text(),
                  QStringLiteral("Create New Configuration"));
         QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("Label1"))->text(),
-                 QStringLiteral("Name of the new Configuration"));
+                 QStringLiteral("&Name of the new Configuration"));
         auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("E_New_Proj"));
         QCOMPARE(edit->geometry(), QRect(16, 94, 297, 21));
         QCOMPARE(edit->toolTip(), QStringLiteral("Insert here the name of new configuration"));
@@ -202,8 +202,8 @@ private slots:
         QCOMPARE(ok->mapTo(dialog, QPoint(0, 0)), QPoint(85, 128));
         QCOMPARE(cancel->mapTo(dialog, QPoint(0, 0)), QPoint(203, 128));
         QCOMPARE(ok->size(), QSize(110, 28));
-        QCOMPARE(ok->text(), QStringLiteral("OK"));
-        QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
+        QCOMPARE(ok->text(), QStringLiteral("&OK"));
+        QCOMPARE(cancel->text(), QStringLiteral("&Cancel"));
         QCOMPARE(ok->toolTip(), QStringLiteral("Confirm the Name of new Configuration"));
         QCOMPARE(cancel->toolTip(), QStringLiteral("Cancel the New Configuration"));
         dialog->hide();

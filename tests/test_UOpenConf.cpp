@@ -59,12 +59,12 @@ private slots:
             << QStringList{QStringLiteral("Alpha"), QStringLiteral("alpha2"), QStringLiteral("beta"),
                            QStringLiteral("Gamma")}
             << 0;
-        QTest::newRow("names are compared upper-cased, so an underscore follows the letters")
-            << QStringList{QStringLiteral("zulu"), QStringLiteral("_under"), QStringLiteral("Line_2"),
-                           QStringLiteral("Line-2"), QStringLiteral("alpha")}
+        QTest::newRow("numbers in names are compared as numbers, letters without regard to case")
+            << QStringList{QStringLiteral("Zulu"),     QStringLiteral("Halle 18"), QStringLiteral("halle 2"),
+                           QStringLiteral("Halle 10"), QStringLiteral("alpha"),    QStringLiteral("Halle 02b")}
             << QString()
-            << QStringList{QStringLiteral("alpha"), QStringLiteral("Line-2"), QStringLiteral("Line_2"),
-                           QStringLiteral("zulu"), QStringLiteral("_under")}
+            << QStringList{QStringLiteral("alpha"),    QStringLiteral("halle 2"),  QStringLiteral("Halle 02b"),
+                           QStringLiteral("Halle 10"), QStringLiteral("Halle 18"), QStringLiteral("Zulu")}
             << 0;
         QTest::newRow("files and hidden directories are not listed")
             << QStringList{QStringLiteral("Alpha"), QStringLiteral(".hidden"), QStringLiteral("file:notes.txt")}
@@ -140,15 +140,22 @@ private slots:
         QCOMPARE(dialog->ListBox1->currentRow(), -1);
     }
 
-    void The_user_chooses_by_mouse_or_keyboard()
+    void The_user_chooses_by_mouse_or_keyboard_and_opens_by_Enter_or_double_click_data()
     {
+        QTest::addColumn<bool>("enter");
+        QTest::newRow("Enter in the list opens the chosen name") << true;
+        QTest::newRow("a double click on a name opens it") << false;
+    }
+
+    void The_user_chooses_by_mouse_or_keyboard_and_opens_by_Enter_or_double_click()
+    {
+        QFETCH(bool, enter);
         TProgram_Fixture program;
         for (const char *dir : {"PROJECTS/Alpha", "PROJECTS/Line2", "PROJECTS/Zeta"})
             QVERIFY(program.Make_Dir(QLatin1String(dir)));
         program.Start();
         TFOpenConf *dialog = program.Main->FOpenConf;
         QStringList seen;
-        bool openAfterDoubleClick = false;
         When_Shown(dialog, [&] {
             QListWidget *list = dialog->ListBox1;
             const QPoint zeta = list->visualItemRect(list->item(2)).center();
@@ -156,15 +163,19 @@ private slots:
             seen.append(dialog->Name_Conf);
             QTest::keyClick(list, Qt::Key_Up);
             seen.append(dialog->Name_Conf);
-            // A double click only selects.
-            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
-            seen.append(dialog->Name_Conf);
-            openAfterDoubleClick = dialog->isVisible();
-            QTest::mouseClick(dialog->Btn_Cancel, Qt::LeftButton);
+            if (enter) {
+                list->setFocus();
+                QTest::keyClick(list, Qt::Key_Return);
+            } else {
+                // As the window system sends it: press, release, then the double click.
+                const QPoint alpha = list->visualItemRect(list->item(0)).center();
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, alpha);
+                QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, alpha);
+            }
         });
-        QCOMPARE(dialog->exec(), int(QDialog::Rejected));
-        QCOMPARE(seen, (QStringList{QStringLiteral("Zeta"), QStringLiteral("Line2"), QStringLiteral("Alpha")}));
-        QVERIFY(openAfterDoubleClick);
+        QCOMPARE(dialog->exec(), int(QDialog::Accepted));
+        QCOMPARE(seen, (QStringList{QStringLiteral("Zeta"), QStringLiteral("Line2")}));
+        QCOMPARE(dialog->Name_Conf, enter ? QStringLiteral("Line2") : QStringLiteral("Alpha"));
     }
 
     void The_list_never_loses_its_selection_while_it_holds_items()
@@ -239,7 +250,7 @@ private slots:
         QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("L_SW_Desc"))->text(),
                  QStringLiteral("Open an Existing Configuration"));
         QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("Label1"))->text(),
-                 QStringLiteral("List of Avaliable Configurations"));
+                 QStringLiteral("&List of Avaliable Configurations"));
         QCOMPARE(dialog->ListBox1->toolTip(), QStringLiteral("Select from this list the configuration to open"));
         QCOMPARE(dialog->Btn_OK->toolTip(), QStringLiteral("Open the Selected Configuration"));
         QCOMPARE(dialog->Btn_Cancel->toolTip(), QStringLiteral("Cancel open of Configuration"));

@@ -3,8 +3,9 @@
 
 #include "UWindow_Test_Support.h"
 
-#include "ULanguage.h"
 #include "UBoot.h"
+#include "UCaption.h"
+#include "ULanguage.h"
 #include "UParGen.h"
 
 #include <QCheckBox>
@@ -381,14 +382,22 @@ private slots:
         QStringList shown;
         bool stayedOpen = false;
         QStringList after;
+        QString focused;
         const int result = program.Open([&] {
             dialog->CB_Device_Type_Type->setCurrentIndex(deviceType);
             dialog->CB_Ethernet_En_GAT->setChecked(gateway);
             for (const QString &entry : typed)
                 Type_Into(dialog->findChild<QLineEdit *>(entry.section(u'=', 0, 0)), entry.section(u'=', 1));
-            QTest::mouseClick(dialog->Btn_OK, Qt::LeftButton);
+            // Enter in the address field (or the first field, where there is none) is OK.
+            QLineEdit *last = deviceType == 1 ? dialog->E_Ethernet_IP[3] : dialog->E_Port0_Device_ID;
+            last->setFocus();
+            QTest::keyClick(last, Qt::Key_Return);
             shown = Shown_Texts();
             stayedOpen = dialog->isVisible();
+            // The field the message names has the focus, its text selected.
+            if (auto *field = qobject_cast<QLineEdit *>(dialog->focusWidget());
+                field && field->selectedText() == field->text())
+                focused = field->objectName();
             for (const QString &entry : typed)
                 after.append(entry.section(u'=', 0, 0) + u'=' +
                              dialog->findChild<QLineEdit *>(entry.section(u'=', 0, 0))->text());
@@ -396,6 +405,7 @@ private slots:
         if (!refusal.isEmpty()) {
             QCOMPARE(shown, QStringList{QStringLiteral("error: ") + refusal});
             QVERIFY(stayedOpen);
+            QCOMPARE(focused, typed.size() == 1 ? typed[0].section(u'=', 0, 0) : QStringLiteral("E_Port0_Device_ID"));
             QCOMPARE(after, typed);
             QCOMPARE(result, int(QDialog::Rejected));
             QVERIFY(!program.Exists(ParGen_Path));
@@ -751,8 +761,8 @@ private slots:
         QCOMPARE(dialog->Btn_OK->geometry(), QRect(217, 6, 110, 28));
         QCOMPARE(dialog->Btn_Cancel->geometry(), QRect(335, 6, 110, 28));
         QCOMPARE(dialog->Btn_OK->toolTip(), QStringLiteral("Confirm and Save the current configuration"));
-        QCOMPARE(dialog->Btn_Cancel->text(), QStringLiteral("Cancel"));
-        QVERIFY(!dialog->Btn_OK->isDefault() && !dialog->Btn_OK->autoDefault());
+        QCOMPARE(dialog->Btn_Cancel->text(), QStringLiteral("&Cancel"));
+        QVERIFY(dialog->Btn_OK->isDefault() && !dialog->Btn_OK->autoDefault());
         QCOMPARE(dialog->CPG->verticalScrollBar()->singleStep(), 8);
 
         // The categories stacked without gaps, each sized by its last control.
@@ -795,7 +805,7 @@ private slots:
         for (const auto &p : places)
             QVERIFY2(p.Control->geometry() == p.Place, qPrintable(p.Control->objectName()));
         QCOMPARE(dialog->L_Port1_Device_ID->pos(), QPoint(14, 96));
-        QCOMPARE(dialog->L_Port1_Device_ID->text(), QStringLiteral("Device ID"));
+        QCOMPARE(Without_Mnemonic(dialog->L_Port1_Device_ID->text()), QStringLiteral("Device ID"));
         QCOMPARE(dialog->E_Ethernet_GAT[1]->toolTip(), QStringLiteral("Insert Second byte of Default Gateway"));
         QCOMPARE(dialog->CB_Port1_Serial->toolTip(),
                  QStringLiteral("Select the Serial to use with Modbus Protocol (RS232 or RS485)"));
@@ -927,7 +937,7 @@ private slots:
         Load_Language();
         program.Main->Change_Language();
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Kommunikation"));
-        QCOMPARE(dialog->L_Port0_Baudrate->text(), QStringLiteral("Baudrate DE"));
+        QCOMPARE(Without_Mnemonic(dialog->L_Port0_Baudrate->text()), QStringLiteral("Baudrate DE"));
         QCOMPARE(dialog->CP_Port0->Header->Heading, QStringLiteral("2. Anschluss 0"));
         // The messages come from the table of the moment, the list check's too.
         QCOMPARE(List_Selection_Failure(TParGen_Fields{.Port_0_Baud = -1}, Lang),

@@ -5,6 +5,8 @@
 #include "UHttp_Test_Server.h"
 #include "UWindow_Test_Support.h"
 
+#include "UCaption.h"
+
 #include "UAbout.h"
 #include "UBoot.h"
 #include "ULanguage.h"
@@ -108,18 +110,20 @@ private slots:
         QCOMPARE(dialog->size(), QSize(509, 373));
         QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
         QCOMPARE(dialog->PC_Options->count(), 3);
-        QCOMPARE(dialog->PC_Options->tabText(0), QStringLiteral("Language"));
-        QCOMPARE(dialog->PC_Options->tabText(1), QStringLiteral("Connection Options"));
-        QCOMPARE(dialog->PC_Options->tabText(2), QStringLiteral("Software Settings"));
+        QCOMPARE(Without_Mnemonic(dialog->PC_Options->tabText(0)), QStringLiteral("Language"));
+        QCOMPARE(Without_Mnemonic(dialog->PC_Options->tabText(1)), QStringLiteral("Connection Options"));
+        QCOMPARE(Without_Mnemonic(dialog->PC_Options->tabText(2)), QStringLiteral("Software Settings"));
         QCOMPARE(dialog->L_Sel_Lang->text(), QStringLiteral("Selected Language : "));
         QCOMPARE(dialog->L_Page_Lang->text(), QStringLiteral("Page 1 / 1"));
-        QCOMPARE(dialog->CB_Update->text(), QStringLiteral("Check Software Update at Start of Program"));
+        QCOMPARE(Without_Mnemonic(dialog->CB_Update->text()),
+                 QStringLiteral("Check Software Update at Start of Program"));
         QCOMPARE(dialog->Btn_Check_Update->geometry(), QRect(36, 78, 204, 28));
         QCOMPARE(dialog->Btn_Next->geometry(), QRect(379, 205, 110, 28));
         QCOMPARE(dialog->Btn_OK->mapTo(dialog, QPoint()), QPoint(16, 373 - 40 + 6));
-        // No button takes Enter of its own accord.
+        // Enter presses OK, and no other button of its own accord.
         for (QPushButton *button : dialog->findChildren<QPushButton *>())
-            QVERIFY2(!button->autoDefault() && !button->isDefault(), qPrintable(button->objectName()));
+            QVERIFY2(!button->autoDefault() && button->isDefault() == (button == dialog->Btn_OK),
+                     qPrintable(button->objectName()));
     }
 
     // A long page text of a translation ends before the next-page button, never under it.
@@ -253,7 +257,7 @@ private slots:
 
         // One caption of every window re-captioned, the settings dialog's headings included.
         const auto captions = [&] {
-            return QStringList{main->Btn_New->text(),
+            return QStringList{Without_Mnemonic(main->Btn_New->text()),
                                main->findChild<QLabel *>(QStringLiteral("L_Name_Conf"))->text(),
                                main->FNew_Project->windowTitle(),
                                main->FOpenConf->windowTitle(),
@@ -294,7 +298,7 @@ private slots:
                  QStringList{QStringLiteral("question: Do you want to change the Language from English to Italiano?")});
         QCOMPARE(dialog->Language_In_Use, QStringLiteral("English"));
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Software Options"));
-        QCOMPARE(main->Btn_New->text(), QStringLiteral("New Configuration"));
+        QCOMPARE(Without_Mnemonic(main->Btn_New->text()), QStringLiteral("New Configuration"));
         QCOMPARE(Lang(15), QStringLiteral("New Configuration"));
         dialog->reject();
     }
@@ -303,7 +307,7 @@ private slots:
     {
         QTest::addColumn<bool>("ok");
         QTest::newRow("then OK: the language is kept") << true;
-        QTest::newRow("then Cancel: the windows stay, the setting does not") << false;
+        QTest::newRow("then Cancel: the windows go back to the language in force") << false;
     }
 
     void Yes_recaptions_every_window_at_once_and_OK_keeps_the_language()
@@ -333,12 +337,25 @@ private slots:
         QCOMPARE(selected, QStringLiteral("Lingua selezionata : Italiano"));
         QCOMPARE(page, QStringLiteral("Pagina 1 / 1"));
 
-        // Every window in the new language, whatever closed the dialog; the about box keeps its fixed texts.
-        QCOMPARE(main->Btn_New->text(), QStringLiteral("Nuova configurazione"));
+        if (!ok) {
+            // What is shown is what is saved.
+            QCOMPARE(Without_Mnemonic(main->Btn_New->text()), QStringLiteral("New Configuration"));
+            QCOMPARE(main->FParGen->windowTitle(), QStringLiteral("Set Communication"));
+            QCOMPARE(main->FParGen->CP_Device_Type->Header->Heading, QStringLiteral("1. Device Type"));
+            QCOMPARE(Lang(15), QStringLiteral("New Configuration"));
+            QCOMPARE(Language_Name, QStringLiteral("English"));
+            QCOMPARE(program.Read(QStringLiteral("Quillon.xml")), before);
+            dialog->show();
+            QCOMPARE(dialog->Language_In_Use, QStringLiteral("English"));
+            dialog->reject();
+            return;
+        }
+        // Every window in the new language; the about box keeps its fixed texts.
+        QCOMPARE(Without_Mnemonic(main->Btn_New->text()), QStringLiteral("Nuova configurazione"));
         QCOMPARE(main->FNew_Project->windowTitle(), QStringLiteral("Crea nuova configurazione"));
         QCOMPARE(main->FOpenConf->windowTitle(), QStringLiteral("Apri configurazione"));
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Opzioni Software"));
-        QCOMPARE(dialog->CB_En_Con->text(), QStringLiteral("Abilita la connessione Internet"));
+        QCOMPARE(Without_Mnemonic(dialog->CB_En_Con->text()), QStringLiteral("Abilita la connessione Internet"));
         QCOMPARE(main->FBoot->windowTitle(), QStringLiteral("Aggiorna dispositivo via seriale"));
         QCOMPARE(main->FParGen->windowTitle(), QStringLiteral("Imposta comunicazione"));
         // The settings dialog's headings follow the language too.
@@ -350,18 +367,13 @@ private slots:
         QVERIFY(main->LL_Update->text().contains(QStringLiteral("New Version Available")));
         main->Show_Update_Link(false);
 
-        if (ok) {
-            QCOMPARE(Language_Name, QStringLiteral("Italiano"));
-            QCOMPARE(Settings_Lines(program.Read(QStringLiteral("Quillon.xml"))),
-                     Default_Settings_Lines(QString(), QStringLiteral("Italiano")));
-        } else {
-            QCOMPARE(Language_Name, QStringLiteral("English"));
-            QCOMPARE(program.Read(QStringLiteral("Quillon.xml")), before);
-        }
+        QCOMPARE(Language_Name, QStringLiteral("Italiano"));
+        QCOMPARE(Settings_Lines(program.Read(QStringLiteral("Quillon.xml"))),
+                 Default_Settings_Lines(QString(), QStringLiteral("Italiano")));
 
         // The next showing starts from the shared setting.
         dialog->show();
-        QCOMPARE(dialog->Language_In_Use, ok ? QStringLiteral("Italiano") : QStringLiteral("English"));
+        QCOMPARE(dialog->Language_In_Use, QStringLiteral("Italiano"));
         dialog->reject();
     }
 
@@ -378,7 +390,7 @@ private slots:
         QCOMPARE(dialog->Language_In_Use, QStringLiteral("Italiano"));
         QCOMPARE(Language_Name, QStringLiteral("English"));
         QCOMPARE(dialog->L_Sel_Lang->text(), QStringLiteral("Selected Language : Italiano"));
-        QCOMPARE(main->Btn_New->text(), QStringLiteral("New Configuration"));
+        QCOMPARE(Without_Mnemonic(main->Btn_New->text()), QStringLiteral("New Configuration"));
         QTest::mouseClick(dialog->Btn_OK, Qt::LeftButton);
         QCOMPARE(Language_Name, QStringLiteral("Italiano"));
     }
@@ -406,7 +418,7 @@ private slots:
         QCOMPARE(Language_Name, QStringLiteral("Italiano"));
         QCOMPARE(dialog->Language_In_Use, QStringLiteral("Italiano"));
         QCOMPARE(Lang(15), QStringLiteral("Nuova configurazione"));
-        QCOMPARE(main->Btn_New->text(), QStringLiteral("Nuova configurazione"));
+        QCOMPARE(Without_Mnemonic(main->Btn_New->text()), QStringLiteral("Nuova configurazione"));
         dialog->reject();
     }
 

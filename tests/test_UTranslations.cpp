@@ -7,6 +7,7 @@
 
 #include "UAbout.h"
 #include "UBoot.h"
+#include "UCaption.h"
 #include "UFleet_Update.h"
 #include "UHistory.h"
 #include "UKept_Run.h"
@@ -31,6 +32,8 @@
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTreeWidget>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -129,9 +132,10 @@ void Collect(const QString &state, QWidget *window, TShown &shown)
         if (auto *label = qobject_cast<QLabel *>(w))
             add(at + u"caption"_s, label->property("captionWhole").isValid()
                                        ? label->property("captionWhole").toString()
-                                       : QString(label->text()).replace(u"&&"_s, u"&"_s));
+                                   : label->buddy() ? Without_Mnemonic(label->text())
+                                                    : label->text());
         if (auto *button = qobject_cast<QAbstractButton *>(w))
-            add(at + u"caption"_s, button->text());
+            add(at + u"caption"_s, Without_Mnemonic(button->text()));
         if (auto *list = qobject_cast<QComboBox *>(w)) {
             for (int i = 0; i < list->count(); ++i)
                 add(at + u"item%1"_s.arg(i), list->itemText(i));
@@ -149,7 +153,7 @@ void Collect(const QString &state, QWidget *window, TShown &shown)
         }
         if (auto *tabs = qobject_cast<QTabBar *>(w)) {
             for (int i = 0; i < tabs->count(); ++i) {
-                add(at + u"tab%1"_s.arg(i), tabs->tabText(i));
+                add(at + u"tab%1"_s.arg(i), Without_Mnemonic(tabs->tabText(i)));
                 add(at + u"tab%1hint"_s.arg(i), tabs->tabToolTip(i));
             }
         }
@@ -266,6 +270,74 @@ void Load(DIRevevoriVezaDiva *main, const QString &language)
     main->Change_Language();
 }
 
+// A program started with Line2 open, so that the windows show what they show for one: sent, changed since, and
+// a damaged record among its runs.
+DIRevevoriVezaDiva *Start_With_Configuration(TProgram_Fixture &program)
+{
+    DIRevevoriVezaDiva *main = program.Start(true);
+    program.Write(u"PROJECTS/Line2/ParGen.xml"_s, Saved_ParGen(0));
+    Conf_Name = u"Line2"_s;
+    Conf_Dir = Join_Path(Projects_Dir, Conf_Name);
+    Set_Files();
+    Keep_Run(Conf_Dir, u"serial"_s, u"ttyUSB0"_s, TRun_Ending::Success, 0, 0);
+    program.Write(u"PROJECTS/Line2/sent/20990101T000000Z-1/run.json"_s, "{");
+    program.Write(u"PROJECTS/Line2/ParGen.xml"_s, Saved_ParGen(0, {{u"Port_0_Baud"_s, u"3"_s}}));
+    main->Show_Send_State();
+    return main;
+}
+
+// Every window the program made: the main window and each window it owns, found as they are, so that a new
+// window is checked without a line here. Popups and tooltips are no windows of the program's own.
+QList<QWidget *> Program_Windows(DIRevevoriVezaDiva *main)
+{
+    QList<QWidget *> windows{main};
+    for (QWidget *widget : main->findChildren<QWidget *>()) {
+        const Qt::WindowType type = widget->windowType();
+        if (widget->isWindow() && (type == Qt::Dialog || type == Qt::Window) && !qobject_cast<QMessageBox *>(widget))
+            windows.append(widget);
+    }
+    return windows;
+}
+
+// The captions a window's keyboard reaches by Alt and a letter: its buttons and check boxes with a caption,
+// its tabs and its labels that name a field. "<control>: <caption>" each.
+QStringList Mnemonic_Captions(QWidget *window)
+{
+    QStringList captions;
+    for (QWidget *control : window->findChildren<QWidget *>()) {
+        if (control->window() != window)
+            continue;
+        const QString name = control->objectName().isEmpty() ? QString::fromLatin1(control->metaObject()->className())
+                                                             : control->objectName();
+        if (auto *button = qobject_cast<QAbstractButton *>(control); button && !button->text().isEmpty())
+            captions.append(name + u": "_s + button->text());
+        if (auto *label = qobject_cast<QLabel *>(control); label && label->buddy())
+            captions.append(name + u": "_s + label->text());
+        if (auto *tabs = qobject_cast<QTabBar *>(control)) {
+            for (int i = 0; i < tabs->count(); ++i)
+                captions.append(name + u" tab "_s + QString::number(i) + u": "_s + tabs->tabText(i));
+        }
+    }
+    return captions;
+}
+
+// What is wrong with a window's mnemonics: a caption without one, two captions with one letter.
+QStringList Mnemonic_Faults(const QString &where, QWidget *window)
+{
+    QStringList faults;
+    QMap<QChar, QString> holders;
+    for (const QString &caption : Mnemonic_Captions(window)) {
+        const QChar letter = Mnemonic_Of(caption.section(u": "_s, 1));
+        if (letter.isNull())
+            faults.append(where + u": no letter: "_s + caption);
+        else if (holders.contains(letter))
+            faults.append(where + u": "_s + holders[letter] + u" and "_s + caption + u" share "_s + letter);
+        else
+            holders.insert(letter, caption);
+    }
+    return faults;
+}
+
 } // namespace
 
 class Test_UTranslations : public QObject
@@ -284,17 +356,7 @@ private slots:
     {
         QFETCH(QString, language);
         TProgram_Fixture program;
-        DIRevevoriVezaDiva *main = program.Start(true);
-        // A configuration open, so that the windows show what they show for one: sent, changed since, and a
-        // damaged record among its runs.
-        QVERIFY(program.Write(u"PROJECTS/Line2/ParGen.xml"_s, Saved_ParGen(0)));
-        Conf_Name = u"Line2"_s;
-        Conf_Dir = Join_Path(Projects_Dir, Conf_Name);
-        Set_Files();
-        Keep_Run(Conf_Dir, u"serial"_s, u"ttyUSB0"_s, TRun_Ending::Success, 0, 0);
-        QVERIFY(program.Write(u"PROJECTS/Line2/sent/20990101T000000Z-1/run.json"_s, "{"));
-        QVERIFY(program.Write(u"PROJECTS/Line2/ParGen.xml"_s, Saved_ParGen(0, {{u"Port_0_Baud"_s, u"3"_s}})));
-        main->Show_Send_State();
+        DIRevevoriVezaDiva *main = Start_With_Configuration(program);
 
         Load(main, u"English"_s);
         const TShown english = Render_Every_Window(main);
@@ -314,6 +376,39 @@ private slots:
         for (const QString &text : left)
             qWarning("%s", qPrintable(text));
         QVERIFY2(left.isEmpty(), qPrintable(u"%1 texts left in English"_s.arg(left.size())));
+    }
+
+    void Every_control_answers_to_a_letter_of_its_own_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << u"English"_s;
+        for (auto it = Same_Words.cbegin(); it != Same_Words.cend(); ++it)
+            QTest::newRow(qPrintable(it.key())) << it.key();
+    }
+
+    void Every_control_answers_to_a_letter_of_its_own()
+    {
+        QFETCH(QString, language);
+        TProgram_Fixture program;
+        DIRevevoriVezaDiva *main = Start_With_Configuration(program);
+        Load(main, language);
+        QStringList faults;
+        for (QWidget *window : Program_Windows(main)) {
+            Show(window);
+            faults += Mnemonic_Faults(window->objectName(), window);
+            window->hide();
+        }
+        const QMessageBox::StandardButtons sets[] = {QMessageBox::Ok, QMessageBox::Yes | QMessageBox::No,
+                                                     QMessageBox::Ok | QMessageBox::Cancel,
+                                                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel};
+        for (const QMessageBox::StandardButtons buttons : sets) {
+            std::unique_ptr<QMessageBox> box(Create_Message_Box(u"?"_s, TMessage_Kind::Confirmation, buttons, main));
+            Show(box.get());
+            faults += Mnemonic_Faults(u"message box %1"_s.arg(int(buttons)), box.get());
+        }
+        for (const QString &fault : faults)
+            qWarning("%s", qPrintable(fault));
+        QVERIFY2(faults.isEmpty(), qPrintable(u"%1 faults"_s.arg(faults.size())));
     }
 };
 

@@ -22,7 +22,6 @@
 #include <memory>
 #include <vector>
 
-
 namespace {
 
 void Write_File(const QString &path, const QByteArray &bytes)
@@ -265,7 +264,7 @@ void Test_Cli::Texts_prints_the_table_with_a_language_file_applied()
     QCOMPARE(lines.takeLast(), QByteArray());
     QCOMPARE(lines.size(), 1200);
     QCOMPARE(lines[9], QByteArray("9\tNone Configuration Opened "));
-    QCOMPARE(lines[60], QByteArray("60\t "));
+    QCOMPARE(lines[70], QByteArray("70\t "));
 
     const QString file = Dir->filePath("Deutsch.lng");
     Write_File(file, "\xEF\xBB\xBFSTR19 = Neue Version verf\xC3\xBCgbar\r\nSTR1000=Update\r\n");
@@ -489,9 +488,9 @@ void Test_Cli::Update_runs_the_serial_updater_and_exits_with_its_code()
     QVERIFY2(run.Out.contains("flashing\nno ack\n"), run.Out.constData());
     const QList<TStand_In_Run> runs = Stand_In_Runs(dir.path(), Serial_Updater_Base);
     QCOMPARE(runs.size(), 1);
-    QCOMPARE(runs[0].Args, (QStringList{port.Path, "FW", "NO", "NO", "NO",
-                                        dir.filePath(QStringLiteral("MASTER/sim40926.sim")),
-                                        conf + QStringLiteral("/bin/bank.bin")}));
+    QCOMPARE(runs[0].Args,
+             (QStringList{port.Path, "FW", "NO", "NO", "NO", dir.filePath(QStringLiteral("MASTER/sim40926.sim")),
+                          conf + QStringLiteral("/bin/bank.bin")}));
     QCOMPARE(Read_File(conf + QStringLiteral("/bin/bankK.bin")).size(), 2048);
     const QByteArray log = Read_File(conf + QStringLiteral("/update.log"));
     QVERIFY2(log.contains("  option: 1 (firmware only), read back off\n  ended: exit code 5, after ") &&
@@ -579,7 +578,8 @@ void Test_Cli::Updates_started_at_once_run_one_at_a_time_each_with_its_own_param
         for (int k = 0; k < 4; ++k) {
             auto update = std::make_unique<QProcess>();
             update->setProgram(QStringLiteral(QUILLON_CLI));
-            update->setArguments({"update", confs[k], "--ip", QStringLiteral("127.0.0.%1").arg(k + 1), "--option", "2"});
+            update->setArguments(
+                {"update", confs[k], "--ip", QStringLiteral("127.0.0.%1").arg(k + 1), "--option", "2"});
             updates.push_back(std::move(update));
         }
         for (auto &update : updates)
@@ -716,7 +716,9 @@ void Test_Cli::An_update_killed_at_any_moment_leaves_whole_runs()
     QTemporaryDir dir;
     const QString conf = Make_Workspace(dir, "1", Ethernet_Updater_Base);
     QVERIFY(Stand_In_Control(dir.path(), Ethernet_Updater_Base, "sleep_ms=30\n"));
-    const int rounds = qEnvironmentVariableIntValue("QUILLON_KILL_ROUNDS") > 0 ? qEnvironmentVariableIntValue("QUILLON_KILL_ROUNDS") : 40;
+    const int rounds = qEnvironmentVariableIntValue("QUILLON_KILL_ROUNDS") > 0
+                           ? qEnvironmentVariableIntValue("QUILLON_KILL_ROUNDS")
+                           : 40;
     for (int round = 0; round < rounds; ++round) {
         QProcess update;
         update.start(QStringLiteral(QUILLON_CLI), {"update", conf, "--ip", "127.0.0.1", "--option", "2"});
@@ -735,8 +737,8 @@ void Test_Cli::An_update_killed_at_any_moment_leaves_whole_runs()
     const QList<TSent_Run> runs = Read_Sent_Runs(conf);
     for (const TSent_Run &run : runs)
         QVERIFY2(run.Problem.isEmpty(), qPrintable(run.Id + QStringLiteral(": ") + run.Problem));
-    const QStringList left = QDir(conf + QStringLiteral("/sent")).entryList(QDir::AllEntries | QDir::Hidden |
-                                                                            QDir::NoDotAndDotDot);
+    const QStringList left =
+        QDir(conf + QStringLiteral("/sent")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     QCOMPARE(left.size(), runs.size() + (left.size() > runs.size() ? 1 : 0));
     qInfo("%lld runs kept of %d killed updates", qint64(runs.size()), rounds);
     // The next update clears what a killed one staged.
@@ -751,8 +753,8 @@ void Test_Cli::An_update_killed_at_any_moment_leaves_whole_runs()
     QVERIFY2(last.Exit_Code == 0, last.Err.constData());
     QStringList kept = Sent_Run_Ids(conf);
     kept.sort();
-    QCOMPARE(QDir(conf + QStringLiteral("/sent")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                                                            QDir::Name),
+    QCOMPARE(QDir(conf + QStringLiteral("/sent"))
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
              kept);
 #endif
 }
@@ -931,7 +933,8 @@ void Test_Cli::Workspace_option_names_the_workspace_of_update_and_version()
                  "\\x1B[2J\n");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QUILLON_WORKSPACE"), dir.path());
-    QCOMPARE(Run({"--version"}, QStringLiteral(QUILLON_CLI), env).Out, "2.002\nworkspace: " + workspace.toUtf8() + '\n');
+    QCOMPARE(Run({"--version"}, QStringLiteral(QUILLON_CLI), env).Out,
+             "2.002\nworkspace: " + workspace.toUtf8() + '\n');
 
 #ifdef Q_OS_UNIX
     // update by the configuration's name alone: the workspace's PROJECTS, MASTER and updater.
@@ -958,10 +961,10 @@ void Test_Cli::Update_failures_data()
     QTest::addColumn<QString>("deviceType");
     QTest::addColumn<QByteArray>("parGen"); // null: as saved; "none": no file
     QTest::addColumn<QString>("updater");
-    QTest::addColumn<QStringList>("way");   // "PTY" stands for a port that exists
-    QTest::addColumn<QString>("removed");   // a file taken out of the workspace
+    QTest::addColumn<QStringList>("way"); // "PTY" stands for a port that exists
+    QTest::addColumn<QString>("removed"); // a file taken out of the workspace
     QTest::addColumn<QString>("reason");
-    QTest::addColumn<bool>("rebuilt");      // whether the device files were written before the refusal
+    QTest::addColumn<bool>("rebuilt"); // whether the device files were written before the refusal
     const QStringList pty{"--port", "PTY"};
     const QByteArray asSaved;
     // Before the images are written and before the echo check: the workspace (%W) and the program's folder named.
@@ -973,12 +976,12 @@ void Test_Cli::Update_failures_data()
         << "1" << asSaved << QString() << QStringList{"--ip", "127.0.0.1"} << QString() << noUpdater << false;
     QTest::newRow("an Ethernet device by a port")
         << "1" << asSaved << Serial_Updater_Base << pty << QString() << "update it with --ip" << false;
-    QTest::newRow("a serial device by address") << "0" << asSaved << Ethernet_Updater_Base
-                                                << QStringList{"--ip", "127.0.0.1"} << QString()
-                                                << "update it with --port" << false;
-    QTest::newRow("an address that is none") << "1" << asSaved << Ethernet_Updater_Base
-                                             << QStringList{"--ip", "10.0.0.300"} << QString()
-                                             << "not a dotted IPv4 address" << false;
+    QTest::newRow("a serial device by address")
+        << "0" << asSaved << Ethernet_Updater_Base << QStringList{"--ip", "127.0.0.1"} << QString()
+        << "update it with --port" << false;
+    QTest::newRow("an address that is none")
+        << "1" << asSaved << Ethernet_Updater_Base << QStringList{"--ip", "10.0.0.300"} << QString()
+        << "not a dotted IPv4 address" << false;
     QTest::newRow("a port that does not exist")
 #ifdef Q_OS_WIN
         << "0" << asSaved << Serial_Updater_Base << QStringList{"--port", "COM199"} << QString()
@@ -1053,7 +1056,8 @@ void Test_Cli::Verify_names_each_file_that_differs_data()
     QTest::newRow("bankK.bin damaged") << "damaged bankK" << QByteArrayList{"bankK.bin: bad checksum"};
     QTest::newRow("built from a configuration check refuses")
         << "refused"
-        << QByteArrayList{"the configuration must not be sent to a device: Port 0 baud rate: index 99 is not in the list"};
+        << QByteArrayList{
+               "the configuration must not be sent to a device: Port 0 baud rate: index 99 is not in the list"};
     QTest::newRow("ParGen.xml edited after the build")
         << "edited" << QByteArrayList{"bank.bin: stale against ParGen.xml", "bankK.bin: stale against ParGen.xml"};
 }

@@ -235,8 +235,7 @@ void TIcmp_Echo_Client::Send_Echo(const QByteArray &payload, int timeoutMs)
     to.sin_addr.s_addr = htonl(Address);
     if (::sendto(Platform->Socket, packet.constData(), size_t(packet.size()), 0, reinterpret_cast<sockaddr *>(&to),
                  sizeof to) < 0) {
-        Fail_Later(QStringLiteral("the echo request to %1 cannot be sent: %2")
-                       .arg(Ipv4_Text(Address), QString::fromLocal8Bit(std::strerror(errno))));
+        Fail_Later(Worded(64, {Ipv4_Text(Address), QString::fromLocal8Bit(std::strerror(errno))}, Texts));
         return;
     }
     Waiting = true;
@@ -349,8 +348,8 @@ void TIcmp_Echo_Client::Set_Host(const QString &host)
     }
     // A name: resolved by the system's resolver, in the background, within a bounded time.
     Lookup_Limit.start(Host_Lookup_Limit_Ms);
-    Lookup_Id = Network->Lookup_Ipv4(
-        text, this, [this, host](int id, const QList<quint32> &addresses, const QString &error) {
+    Lookup_Id =
+        Network->Lookup_Ipv4(text, this, [this, host](int id, const QList<quint32> &addresses, const QString &error) {
             if (id != Lookup_Id)
                 return;
             Lookup_Id = -1;
@@ -360,8 +359,7 @@ void TIcmp_Echo_Client::Set_Host(const QString &host)
                 emit Host_Ready();
                 return;
             }
-            emit Failed(!error.isEmpty() ? QStringLiteral("\"%1\" cannot be resolved: %2").arg(host, error)
-                                         : QStringLiteral("\"%1\" has no IPv4 address").arg(host));
+            emit Failed(!error.isEmpty() ? Worded(65, {host, error}, Texts) : Worded(66, {host}, Texts));
         });
 }
 

@@ -3,6 +3,8 @@
 // The echo check before an Ethernet update: ICMP echo requests to the device, sent and awaited without
 // ever blocking the thread that runs them (socket notifiers and timers on that thread's event loop).
 
+#include "ULanguage.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -31,6 +33,9 @@ public:
     using QObject::QObject;
     virtual void Set_Host(const QString &host) = 0;
     virtual void Send_Echo(const QByteArray &payload, int timeoutMs) = 0;
+
+    // Where the words around a failure's system reason come from.
+    TText_Source Texts = English_Text;
 
 signals:
     void Host_Ready();

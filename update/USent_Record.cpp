@@ -3,6 +3,7 @@
 #include "UAtomic_File.h"
 #include "UGround.h"
 #include "UImage_Keys.h"
+#include "ULanguage.h"
 #include "URegular_File.h"
 
 #include <QCryptographicHash>
@@ -46,12 +47,10 @@ TSent_Firmware Firmware_Of(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw EQuillon_Error(
-            QStringLiteral("%1 cannot be read: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw Worded_Error(63, {QDir::toNativeSeparators(path), file.errorString()});
     QCryptographicHash hash(QCryptographicHash::Sha256);
     if (!hash.addData(&file))
-        throw EQuillon_Error(
-            QStringLiteral("%1 cannot be read: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw Worded_Error(63, {QDir::toNativeSeparators(path), file.errorString()});
     return {QFileInfo(path).fileName(), file.size(), QString::fromLatin1(hash.result().toHex())};
 }
 
@@ -138,14 +137,12 @@ QByteArray Run_Json_Bytes(const TSent_Run &run)
     json.insert(QStringLiteral("option"), run.Option);
     json.insert(QStringLiteral("read_back"), run.Read_Back);
     if (run.Firmware)
-        json.insert(QStringLiteral("firmware"),
-                    QJsonObject{{QStringLiteral("name"), run.Firmware->Name},
-                                {QStringLiteral("size"), double(run.Firmware->Size)},
-                                {QStringLiteral("sha256"), run.Firmware->Sha256}});
+        json.insert(QStringLiteral("firmware"), QJsonObject{{QStringLiteral("name"), run.Firmware->Name},
+                                                            {QStringLiteral("size"), double(run.Firmware->Size)},
+                                                            {QStringLiteral("sha256"), run.Firmware->Sha256}});
     else
         json.insert(QStringLiteral("firmware"), QJsonValue());
-    json.insert(QStringLiteral("images"),
-                QJsonObject{{Bank_Name, run.Bank_Sha256}, {BankK_Name, run.BankK_Sha256}});
+    json.insert(QStringLiteral("images"), QJsonObject{{Bank_Name, run.Bank_Sha256}, {BankK_Name, run.BankK_Sha256}});
     json.insert(QStringLiteral("ending"), Ending_Name(run.Ending));
     json.insert(QStringLiteral("exit_code"), run.Exit_Code ? QJsonValue(*run.Exit_Code) : QJsonValue());
     json.insert(QStringLiteral("program_version"), run.Program_Version);
@@ -284,9 +281,8 @@ QStringList Sent_Run_Ids(const QString &confDir)
         if (match.hasMatch())
             found.push_back({match.captured(1), match.captured(2).toInt(), name});
     }
-    std::sort(found.begin(), found.end(), [](const TId &a, const TId &b) {
-        return a.Stamp != b.Stamp ? a.Stamp > b.Stamp : a.Number > b.Number;
-    });
+    std::sort(found.begin(), found.end(),
+              [](const TId &a, const TId &b) { return a.Stamp != b.Stamp ? a.Stamp > b.Stamp : a.Number > b.Number; });
     QStringList ids;
     ids.reserve(qsizetype(found.size()));
     for (const TId &id : found)

@@ -131,7 +131,7 @@ void TUpdate_Pipeline::Run_Checked(const TUpdate_Request &request, TUpdate_Resul
         return;
     QString parts[4];
     if (ethernet && !Split_IP_Address(request.Address, parts[0], parts[1], parts[2], parts[3])) {
-        result.Message = QStringLiteral("\"%1\" is not a dotted IPv4 address").arg(request.Address);
+        result.Message = Worded(69, {request.Address}, Texts);
         return;
     }
     // Each configuration to its own converter: an address that last received another one is asked about first.
@@ -176,7 +176,9 @@ void TUpdate_Pipeline::Run_Checked(const TUpdate_Request &request, TUpdate_Resul
         result.Message = lock->Error.isEmpty()
                              ? Busy_Updater_Text(lock->Holder, QDateTime::currentDateTime(), Texts) + u'\n' +
                                    QDir::toNativeSeparators(Join_Path(workspace.Program_Dir, Updater_Lock_File_Name))
-                             : Write_Error(Join_Path(workspace.Program_Dir, Updater_Lock_File_Name), lock->Error).Text();
+                             : Error_Text(Write_Error(Join_Path(workspace.Program_Dir, Updater_Lock_File_Name),
+                                                      lock->Error),
+                                          Texts);
         return;
     }
     if (lock->Taken_Over)
@@ -187,6 +189,7 @@ void TUpdate_Pipeline::Run_Checked(const TUpdate_Request &request, TUpdate_Resul
     if (ethernet) {
         Progress(TUpdate_Stage::Echo_Check, result);
         const std::unique_ptr<TEcho_Client> client = Echo_Client_Source();
+        client->Texts = Texts;
         TEcho_Check check(client.get());
         Check = &check;
         const auto forget = qScopeGuard([this] { Check = nullptr; });
@@ -238,8 +241,9 @@ void TUpdate_Pipeline::Run_Checked(const TUpdate_Request &request, TUpdate_Resul
         File_Work([&] { result.Kept = Keep_Sent_Run(configuration.Dir, kept, result.Sent, parGenXml); });
     } catch (const EQuillon_Error &error) {
         result.Ending = TUpdate_Ending::Refused;
-        result.Message = QStringLiteral("The run cannot be kept under %1, so nothing was sent: %2")
-                             .arg(QDir::toNativeSeparators(Join_Path(configuration.Dir, Sent_Dir_Name)), error.Text());
+        result.Message = Worded(
+            67, {QDir::toNativeSeparators(Join_Path(configuration.Dir, Sent_Dir_Name)), Error_Text(error, Texts)},
+            Texts);
         return;
     }
     Run_Updater_Of(request, lock, result);
