@@ -691,6 +691,8 @@ private slots:
     {
         TBoot_Fixture f(Ethernet_ParGen());
         f.Fake_Device({64}, 64);
+        // The updater is there: the address is what is refused.
+        QVERIFY(Install_Stand_In(f.Program.Dir.path(), Ethernet_Updater_Base));
         QString focused;
         f.Step_3([&] {
             f.Set_Address(QStringLiteral("192"), QStringLiteral("168"), QStringLiteral("300"), QStringLiteral(""));
