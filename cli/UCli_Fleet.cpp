@@ -9,6 +9,7 @@
 #include "URegular_File.h"
 #include "USaveBincc.h"
 #include "USent_Record.h"
+#include "USheet_Content.h"
 #include "UWorkspace.h"
 
 #include <QDir>
@@ -96,6 +97,26 @@ void Known_Target(TFleet_Member &member)
     }
 }
 
+// --report FILE.pdf: the summary as a PDF; false, the reason said, when it cannot be written.
+bool Write_Fleet_Report(const TCli_Call &call, const QString &workspace, const QList<TFleet_Member> &members)
+{
+    if (!call.Has(Opt_Report_Pdf))
+        return true;
+    const TSheet_Renderer render = Cli_Sheet_Renderer(call.Err);
+    if (!render)
+        return false;
+    QList<TFleet_Row> rows;
+    for (const TFleet_Member &member : members)
+        rows.append({member.Name, member.Target(), member.Ending, member.Exit_Code, member.Duration_S});
+    try {
+        Write_Fleet_Pdf(call.Report, rows, workspace, render);
+    } catch (const EQuillon_Error &error) {
+        Fail(call.Err, error.Text());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int Update_Fleet(const TCli_Call &call)
@@ -146,7 +167,7 @@ int Update_Fleet(const TCli_Call &call)
     }
     if (members.isEmpty()) {
         call.Out << "nothing to update: every configuration is in sync\n";
-        return Exit_Ok;
+        return Write_Fleet_Report(call, workspace, members) ? Exit_Ok : Exit_Failed;
     }
 
     bool failed = false;
@@ -213,5 +234,6 @@ int Update_Fleet(const TCli_Call &call)
         }
         call.Out << updated << " updated, " << notUpdated << " failed, " << skipped << " skipped\n";
     }
-    return stopped ? stopped : failed ? Exit_Failed : Exit_Ok;
+    const bool reported = Write_Fleet_Report(call, workspace, members);
+    return stopped ? stopped : failed || !reported ? Exit_Failed : Exit_Ok;
 }

@@ -16,4 +16,4 @@ struct TBuilt_In_Text
 // message boxes' buttons; 1172 to 1176 the look's choice; 1177 the serial updater's refusal of a path; 1178 the
 // question before the settings dialog writes over a ParGen.xml another program changed. A text with %1, %2, ...
 // gets values put in its place.
-extern const std::array<TBuilt_In_Text, 342> English_Texts;
+extern const std::array<TBuilt_In_Text, 383> English_Texts;

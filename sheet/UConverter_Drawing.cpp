@@ -1,0 +1,199 @@
+#include "UConverter_Drawing.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+namespace {
+
+// Below this size the texts are too small to read on the window or the page.
+constexpr int Least_Pixel_Size = 6;
+
+struct TMetrics
+{
+    QFont Plain;
+    QFont Bold;
+    double Line;
+    double Pad;
+};
+
+TMetrics Metrics_At(const QFont &font, int pixelSize)
+{
+    TMetrics m{font, font, 0, 0};
+    m.Plain.setPixelSize(pixelSize);
+    m.Plain.setBold(false);
+    m.Bold.setPixelSize(pixelSize);
+    m.Bold.setBold(true);
+    m.Line = std::max(QFontMetricsF(m.Plain).height(), QFontMetricsF(m.Bold).height());
+    m.Pad = m.Line * 0.5;
+    return m;
+}
+
+double Widest(const TMetrics &m, const QString &title, const QStringList &lines)
+{
+    double width = Text_Width(m.Bold, title);
+    for (const QString &line : lines)
+        width = std::max(width, Text_Width(m.Plain, line));
+    return width;
+}
+
+QSizeF Box_Size(const TMetrics &m, const TDrawn_Port &port)
+{
+    return {Widest(m, port.Title, port.Lines) + 2 * m.Pad, (1 + port.Lines.size()) * m.Line + 2 * m.Pad};
+}
+
+// The title and the lines of a box (or the body), one under the other from top.
+void Add_Texts(TDrawing_Layout &layout, const TMetrics &m, const QRectF &box, double top, const QString &title,
+               const QStringList &lines, bool body)
+{
+    QRectF row(box.left() + m.Pad, top, box.width() - 2 * m.Pad, m.Line);
+    layout.Texts.append({row, title, m.Bold, body});
+    for (const QString &line : lines) {
+        row.translate(0, m.Line);
+        layout.Texts.append({row, line, m.Plain, body});
+    }
+}
+
+// The layout at one font size; scale < 1 narrows every column to make a drawing fit that does not at the least
+// size.
+TDrawing_Layout Layout_At(const TConverter_Drawing &drawing, const QRectF &area, const TMetrics &m, double &needed,
+                          double &neededHeight, double scale = 1)
+{
+    TDrawing_Layout layout;
+    layout.Area = area;
+    QList<QSizeF> serial;
+    double leftWidth = 0, leftHeight = 0;
+    const double gap = m.Line * 0.8;
+    for (const TDrawn_Port &port : drawing.Serial) {
+        serial.append(Box_Size(m, port));
+        leftWidth = std::max(leftWidth, serial.last().width());
+        leftHeight += serial.last().height();
+    }
+    leftHeight += gap * std::max<qsizetype>(0, serial.size() - 1);
+    const std::optional<QSizeF> ethernet =
+        drawing.Ethernet ? std::optional<QSizeF>(Box_Size(m, *drawing.Ethernet)) : std::nullopt;
+    const double connector = m.Line * 0.9;
+    const double bodyWidth = Widest(m, drawing.Device, drawing.Body_Lines) + 2 * m.Pad + 2 * connector;
+    const double bodyHeight = std::max({leftHeight + 2 * m.Pad, ethernet ? ethernet->height() + 2 * m.Pad : 0.0,
+                                        (1 + drawing.Body_Lines.size()) * m.Line + 2 * m.Pad + 2 * m.Line});
+    const double lead = std::max(m.Line * 2, 12.0);
+    needed = leftWidth + lead + bodyWidth + (ethernet ? lead + ethernet->width() : 0);
+    neededHeight = bodyHeight;
+
+    const double left = area.left() + std::max(0.0, (area.width() - needed * scale) / 2);
+    const double top = area.top() + std::max(0.0, (area.height() - bodyHeight) / 2);
+    layout.Body = QRectF(left + (leftWidth + lead) * scale, top, bodyWidth * scale, bodyHeight);
+    Add_Texts(layout, m, layout.Body, layout.Body.top() + m.Pad, drawing.Device, drawing.Body_Lines, true);
+    for (TDrawn_Text &text : layout.Texts)
+        text.Box.adjust(connector * scale, 0, -connector * scale, 0);
+
+    double y = top + (bodyHeight - leftHeight) / 2;
+    for (qsizetype i = 0; i < serial.size(); ++i) {
+        const QRectF box(left, y, leftWidth * scale, serial[i].height());
+        layout.Boxes.append(box);
+        Add_Texts(layout, m, box, box.top() + m.Pad, drawing.Serial[i].Title, drawing.Serial[i].Lines, false);
+        const QRectF plug(layout.Body.left() - connector / 2, box.center().y() - connector * 0.9, connector,
+                          connector * 1.8);
+        layout.Serial_Connectors.append(plug);
+        layout.Leads.append(QLineF(box.right(), box.center().y(), plug.left(), box.center().y()));
+        y += serial[i].height() + gap;
+    }
+    if (ethernet) {
+        const QRectF box(layout.Body.right() + lead * scale, top + (bodyHeight - ethernet->height()) / 2,
+                         ethernet->width() * scale, ethernet->height());
+        layout.Boxes.append(box);
+        Add_Texts(layout, m, box, box.top() + m.Pad, drawing.Ethernet->Title, drawing.Ethernet->Lines, false);
+        const QRectF jack(layout.Body.right() - connector * 0.6, box.center().y() - connector * 0.6,
+                          connector * 1.2, connector * 1.2);
+        layout.Ethernet_Jack = jack;
+        layout.Leads.append(QLineF(jack.right(), box.center().y(), box.left(), box.center().y()));
+    }
+    return layout;
+}
+
+} // namespace
+
+double Text_Width(const QFont &font, const QString &text)
+{
+    // A few per cent over the screen's advance: the page sets the same font at another resolution.
+    return QFontMetricsF(font).horizontalAdvance(text) * 1.03 + 1;
+}
+
+TDrawing_Colours Page_Drawing_Colours()
+{
+    return {QColor(0xEE, 0xEE, 0xEE), Qt::black, Qt::white, Qt::black, QColor(0x40, 0x40, 0x40)};
+}
+
+TDrawing_Layout Layout_Converter(const TConverter_Drawing &drawing, const QRectF &area, const QFont &font)
+{
+    const int largest = std::max(Least_Pixel_Size, font.pixelSize() > 0 ? font.pixelSize() : 11);
+    double needed = 0, neededHeight = 0;
+    for (int size = largest; size >= Least_Pixel_Size; --size) {
+        TDrawing_Layout layout = Layout_At(drawing, area, Metrics_At(font, size), needed, neededHeight);
+        if (needed <= area.width() && neededHeight <= area.height())
+            return layout;
+    }
+    // Not even the least size fits: the columns are narrowed and the texts elided.
+    const TMetrics least = Metrics_At(font, Least_Pixel_Size);
+    Layout_At(drawing, area, least, needed, neededHeight);
+    TDrawing_Layout layout =
+        Layout_At(drawing, area, least, needed, neededHeight, std::min(1.0, area.width() / std::max(needed, 1.0)));
+    layout.Fits = false;
+    return layout;
+}
+
+void Paint_Converter(QPainter &painter, const TDrawing_Layout &layout, const TDrawing_Colours &colours)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double line = layout.Texts.isEmpty() ? 10 : layout.Texts.first().Box.height();
+    QPen edge(colours.Edge, std::max(1.0, line / 10));
+    painter.setPen(edge);
+    for (const QLineF &lead : layout.Leads)
+        painter.drawLine(lead);
+    painter.setBrush(colours.Body);
+    painter.drawRoundedRect(layout.Body, line * 0.5, line * 0.5);
+    painter.setBrush(colours.Box);
+    for (const QRectF &box : layout.Boxes)
+        painter.drawRoundedRect(box, line * 0.3, line * 0.3);
+    // A serial connector: a D-shaped shell, wider outside the body, with two rows of pins.
+    for (const QRectF &plug : layout.Serial_Connectors) {
+        QPainterPath shell;
+        shell.moveTo(plug.topLeft());
+        shell.lineTo(plug.right(), plug.top() + plug.height() * 0.12);
+        shell.lineTo(plug.right(), plug.bottom() - plug.height() * 0.12);
+        shell.lineTo(plug.bottomLeft());
+        shell.closeSubpath();
+        painter.setBrush(colours.Box);
+        painter.drawPath(shell);
+        painter.setBrush(colours.Edge);
+        const double pin = plug.width() * 0.16;
+        for (int i = 0; i < 3; ++i)
+            painter.drawEllipse(QPointF(plug.center().x(), plug.top() + plug.height() * (0.3 + 0.2 * i)), pin, pin);
+    }
+    // The Ethernet jack: a square socket with the latch's notch.
+    if (layout.Ethernet_Jack) {
+        const QRectF &jack = *layout.Ethernet_Jack;
+        painter.setBrush(colours.Box);
+        painter.drawRect(jack);
+        painter.setBrush(colours.Edge);
+        painter.drawRect(QRectF(jack.center().x() - jack.width() * 0.2, jack.bottom() - jack.height() * 0.3,
+                                jack.width() * 0.4, jack.height() * 0.3));
+    }
+    for (const TDrawn_Text &text : layout.Texts) {
+        painter.setFont(text.Font);
+        painter.setPen(text.Body ? colours.Body_Text : colours.Text);
+        const Qt::Alignment align = (text.Body ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
+        const QString shown = QFontMetricsF(text.Font).elidedText(text.Text, Qt::ElideRight, text.Box.width());
+        painter.drawText(text.Box, int(align), layout.Fits ? text.Text : shown);
+    }
+    painter.restore();
+}
+
+void Draw_Converter(QPainter &painter, const QRectF &area, const TConverter_Drawing &drawing,
+                    const TDrawing_Colours &colours, const QFont &font)
+{
+    Paint_Converter(painter, Layout_Converter(drawing, area, font), colours);
+}

@@ -1,0 +1,38 @@
+// The sheet's services as the module and the linked library hand them out.
+
+#include "USheet_Page.h"
+#include "USheet_Services.h"
+
+#include <QGuiApplication>
+
+namespace {
+
+int Run_Offscreen(int &argc, char **argv, int (*body)())
+{
+    // Only the application object reads the variable: it is put back before anything else can see it.
+    const bool wasSet = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+    const QByteArray was = qgetenv("QT_QPA_PLATFORM");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (wasSet)
+        qputenv("QT_QPA_PLATFORM", was);
+    else
+        qunsetenv("QT_QPA_PLATFORM");
+    return body();
+}
+
+const TSheet_Services Services{Sheet_Pdf, Run_Offscreen};
+
+} // namespace
+
+#ifdef QUILLON_SHEET_MODULE
+extern "C" Q_DECL_EXPORT const TSheet_Services *Quillon_Sheet_Services()
+{
+    return &Services;
+}
+#else
+const TSheet_Services *Linked_Sheet_Services()
+{
+    return &Services;
+}
+#endif
