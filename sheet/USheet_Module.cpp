@@ -5,7 +5,23 @@
 
 #include <QGuiApplication>
 
+#include <cstdio>
+
 namespace {
+
+QtMessageHandler Previous_Handler = nullptr;
+
+// A desktop session's runtime directory means nothing to a program that draws offscreen: that it is missing is
+// not worth a line on standard error. Every other message goes on as before.
+void Pass_Messages(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR")))
+        return;
+    if (Previous_Handler)
+        Previous_Handler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
 
 int Run_Offscreen(int &argc, char **argv, int (*body)())
 {
@@ -13,6 +29,7 @@ int Run_Offscreen(int &argc, char **argv, int (*body)())
     const bool wasSet = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
     const QByteArray was = qgetenv("QT_QPA_PLATFORM");
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    Previous_Handler = qInstallMessageHandler(Pass_Messages);
     QGuiApplication app(argc, argv);
     if (wasSet)
         qputenv("QT_QPA_PLATFORM", was);
