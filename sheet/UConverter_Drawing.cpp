@@ -56,10 +56,9 @@ void Add_Texts(TDrawing_Layout &layout, const TMetrics &m, const QRectF &box, do
     }
 }
 
-// The layout at one font size; scale < 1 narrows every column to make a drawing fit that does not at the least
-// size.
+// The layout at one font size, centred in area; needed and neededHeight receive the room it takes.
 TDrawing_Layout Layout_At(const TConverter_Drawing &drawing, const QRectF &area, const TMetrics &m, double &needed,
-                          double &neededHeight, double scale = 1)
+                          double &neededHeight)
 {
     TDrawing_Layout layout;
     layout.Area = area;
@@ -82,16 +81,16 @@ TDrawing_Layout Layout_At(const TConverter_Drawing &drawing, const QRectF &area,
     needed = leftWidth + lead + bodyWidth + (ethernet ? lead + ethernet->width() : 0);
     neededHeight = bodyHeight;
 
-    const double left = area.left() + std::max(0.0, (area.width() - needed * scale) / 2);
+    const double left = area.left() + std::max(0.0, (area.width() - needed) / 2);
     const double top = area.top() + std::max(0.0, (area.height() - bodyHeight) / 2);
-    layout.Body = QRectF(left + (leftWidth + lead) * scale, top, bodyWidth * scale, bodyHeight);
+    layout.Body = QRectF(left + leftWidth + lead, top, bodyWidth, bodyHeight);
     Add_Texts(layout, m, layout.Body, layout.Body.top() + m.Pad, drawing.Device, drawing.Body_Lines, true);
     for (TDrawn_Text &text : layout.Texts)
-        text.Box.adjust(connector * scale, 0, -connector * scale, 0);
+        text.Box.adjust(connector, 0, -connector, 0);
 
     double y = top + (bodyHeight - leftHeight) / 2;
     for (qsizetype i = 0; i < serial.size(); ++i) {
-        const QRectF box(left, y, leftWidth * scale, serial[i].height());
+        const QRectF box(left, y, leftWidth, serial[i].height());
         layout.Boxes.append(box);
         Add_Texts(layout, m, box, box.top() + m.Pad, drawing.Serial[i].Title, drawing.Serial[i].Lines, false);
         const QRectF plug(layout.Body.left() - connector / 2, box.center().y() - connector * 0.9, connector,
@@ -101,8 +100,8 @@ TDrawing_Layout Layout_At(const TConverter_Drawing &drawing, const QRectF &area,
         y += serial[i].height() + gap;
     }
     if (ethernet) {
-        const QRectF box(layout.Body.right() + lead * scale, top + (bodyHeight - ethernet->height()) / 2,
-                         ethernet->width() * scale, ethernet->height());
+        const QRectF box(layout.Body.right() + lead, top + (bodyHeight - ethernet->height()) / 2, ethernet->width(),
+                         ethernet->height());
         layout.Boxes.append(box);
         Add_Texts(layout, m, box, box.top() + m.Pad, drawing.Ethernet->Title, drawing.Ethernet->Lines, false);
         const QRectF jack(layout.Body.right() - connector * 0.6, box.center().y() - connector * 0.6,
@@ -135,11 +134,15 @@ TDrawing_Layout Layout_Converter(const TConverter_Drawing &drawing, const QRectF
         if (needed <= area.width() && neededHeight <= area.height())
             return layout;
     }
-    // Not even the least size fits: the columns are narrowed and the texts elided.
+    // Not even the least size fits: laid out at the least size in the room it takes, then shrunk into area.
     const TMetrics least = Metrics_At(font, Least_Pixel_Size);
     Layout_At(drawing, area, least, needed, neededHeight);
-    TDrawing_Layout layout =
-        Layout_At(drawing, area, least, needed, neededHeight, std::min(1.0, area.width() / std::max(needed, 1.0)));
+    TDrawing_Layout layout = Layout_At(drawing, QRectF(0, 0, needed, neededHeight), least, needed, neededHeight);
+    const double scale = std::min(area.width() / needed, area.height() / neededHeight);
+    layout.Fit.translate(area.left() + (area.width() - needed * scale) / 2,
+                         area.top() + (area.height() - neededHeight * scale) / 2);
+    layout.Fit.scale(scale, scale);
+    layout.Area = area;
     layout.Fits = false;
     return layout;
 }
@@ -147,6 +150,7 @@ TDrawing_Layout Layout_Converter(const TConverter_Drawing &drawing, const QRectF
 void Paint_Converter(QPainter &painter, const TDrawing_Layout &layout, const TDrawing_Colours &colours)
 {
     painter.save();
+    painter.setTransform(layout.Fit, true);
     painter.setRenderHint(QPainter::Antialiasing);
     const double line = layout.Texts.isEmpty() ? 10 : layout.Texts.first().Box.height();
     QPen edge(colours.Edge, std::max(1.0, line / 10));
@@ -186,8 +190,7 @@ void Paint_Converter(QPainter &painter, const TDrawing_Layout &layout, const TDr
         painter.setFont(text.Font);
         painter.setPen(text.Body ? colours.Body_Text : colours.Text);
         const Qt::Alignment align = (text.Body ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
-        const QString shown = QFontMetricsF(text.Font).elidedText(text.Text, Qt::ElideRight, text.Box.width());
-        painter.drawText(text.Box, int(align), layout.Fits ? text.Text : shown);
+        painter.drawText(text.Box, int(align), text.Text);
     }
     painter.restore();
 }

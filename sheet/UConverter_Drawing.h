@@ -12,6 +12,7 @@
 #include <QLineF>
 #include <QList>
 #include <QRectF>
+#include <QTransform>
 
 class QPainter;
 
@@ -46,8 +47,9 @@ struct TDrawing_Layout
     QList<QLineF> Leads;
     QList<TDrawn_Text> Texts;
     // Every text fits its box at a font size no smaller than the least; false when even the least size does
-    // not fit (the texts are then elided at the least size).
+    // not fit area: the drawing is then laid out at the least size and Fit shrinks it into area.
     bool Fits = true;
+    QTransform Fit;
 };
 
 // The drawing laid out in area: the largest font size from font's pixel size down to the least that lets every
