@@ -64,6 +64,9 @@ files_present() {
     # The window program's network module, where its loader looks from usr/bin.
     [[ -s $root/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/quillon/quillon-network.so ]] ||
         { echo "missing: the network module"; return 1; }
+    # quillon-cli's sheet module, with the window program.
+    [[ -s $root/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/quillon/quillon-sheet.so ]] ||
+        { echo "missing: the sheet module"; return 1; }
     grep -q 'MIT' "$root/usr/share/metainfo/$id.metainfo.xml"
 }
 check "the packages hold the programs, desktop files, icons, manual pages and copyright" files_present

@@ -66,13 +66,16 @@ name=quillon-$version-windows-x64
 stage=$out/$name
 rm -rf "$stage"
 mkdir -p "$stage/platforms" "$stage/styles" "$stage/licences"
-# quillon.exe loads its network module at first use; it must lie beside it.
-cp "$build/app/quillon.exe" "$build/app/quillon-network.dll" "$build/cli/quillon-cli.exe" "$stage/"
+# quillon.exe loads its network module at first use, quillon-cli.exe its sheet module for a PDF: each must lie
+# beside its program.
+cp "$build/app/quillon.exe" "$build/app/quillon-network.dll" "$build/cli/quillon-cli.exe" \
+    "$build/cli/quillon-sheet.dll" "$stage/"
 cp "$qt/plugins/platforms/qwindows.dll" "$stage/platforms/"
 cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
 # The DLLs the executables and plugins load, followed through their imports; system DLLs are Windows' own.
 declare -A seen=()
-queue=("$stage"/*.exe "$stage"/quillon-network.dll "$stage"/platforms/*.dll "$stage"/styles/*.dll)
+queue=("$stage"/*.exe "$stage"/quillon-network.dll "$stage"/quillon-sheet.dll "$stage"/platforms/*.dll
+       "$stage"/styles/*.dll)
 while ((${#queue[@]})); do
     file=${queue[0]}
     queue=("${queue[@]:1}")
@@ -92,7 +95,7 @@ done
 # executables with their symbol tables.
 x86_64-w64-mingw32-strip --strip-debug "$stage"/lib*.dll
 x86_64-w64-mingw32-strip --strip-all "$stage"/*.exe
-x86_64-w64-mingw32-strip --strip-unneeded "$stage/quillon-network.dll"
+x86_64-w64-mingw32-strip --strip-unneeded "$stage/quillon-network.dll" "$stage/quillon-sheet.dll"
 cp LICENSE "$stage/LICENSE.txt"
 cp /usr/share/doc/qt6-base-dev/copyright "$stage/licences/Qt.txt"
 cp /usr/share/common-licenses/LGPL-3 "$stage/licences/LGPL-3.txt"

@@ -25,16 +25,22 @@ void Pass_Messages(QtMsgType type, const QMessageLogContext &context, const QStr
 
 int Run_Offscreen(int &argc, char **argv, int (*body)())
 {
+    Previous_Handler = qInstallMessageHandler(Pass_Messages);
+#ifdef Q_OS_WIN
+    // Windows' own platform needs no window and takes the system's fonts (its offscreen platform would look
+    // for fonts beside Qt's libraries).
+    QGuiApplication app(argc, argv);
+#else
     // Only the application object reads the variable: it is put back before anything else can see it.
     const bool wasSet = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
     const QByteArray was = qgetenv("QT_QPA_PLATFORM");
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    Previous_Handler = qInstallMessageHandler(Pass_Messages);
     QGuiApplication app(argc, argv);
     if (wasSet)
         qputenv("QT_QPA_PLATFORM", was);
     else
         qunsetenv("QT_QPA_PLATFORM");
+#endif
     return body();
 }
 

@@ -13,9 +13,9 @@ struct TSheet_Services
 {
     // The sheet as PDF bytes (USheet_Page's Sheet_Pdf).
     QByteArray (*Sheet_Pdf)(const TSheet &sheet);
-    // Makes the program's application object a QGuiApplication on the offscreen platform (whatever
-    // QT_QPA_PLATFORM says; the programs it starts inherit the variable unchanged), runs body and returns
-    // its exit code.
+    // Makes the program's application object a QGuiApplication that needs no display (the offscreen platform
+    // whatever QT_QPA_PLATFORM says, the programs it starts inheriting the variable unchanged; on Windows the
+    // system's own), runs body and returns its exit code.
     int (*Run_Offscreen)(int &argc, char **argv, int (*body)());
 };
 

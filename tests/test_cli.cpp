@@ -789,15 +789,23 @@ void Test_Cli::Several_configurations_are_updated_one_after_the_other()
     QCOMPARE(stopped[1].toObject()["ending"].toString(), QStringLiteral("skipped"));
     QVERIFY(stopped[1].toObject()["exit_code"].isNull());
     const QString summary = dir.filePath(QStringLiteral("summary.pdf"));
-    run = Run({"update", "Halle 2", "Halle 18", "--option", "2", "--keep-going", "--workspace", dir.path(),
-               "--report", summary});
+#ifdef Q_OS_WIN
+    // Under Wine quillon-cli has no window system to draw a PDF with.
+    const QStringList report;
+#else
+    const QStringList report{"--report", summary};
+#endif
+    run = Run(QStringList{"update", "Halle 2", "Halle 18", "--option", "2", "--keep-going", "--workspace", dir.path()} +
+              report);
     QVERIFY2(run.Out.endsWith("0 updated, 2 failed, 0 skipped\n"), run.Out.constData());
+#ifndef Q_OS_WIN
     // The summary as a PDF too: a row per configuration with its ending.
     QUILLON_NEED_POPPLER();
     const QString text = Pdf_Text(summary);
     for (const char *words : {"Update of several devices", "0 updated, 2 failed, 0 skipped",
                               "Halle 2 127.0.0.2 exit code 4 4", "Halle 18 127.0.0.18 exit code 4 4"})
         QVERIFY2(text.contains(QLatin1String(words)), qPrintable(text));
+#endif
     // What still needs it is exactly what failed.
     const TRun pending = Run({"status", "--workspace", dir.path(), "--json"});
     QStringList notInSync;
@@ -834,6 +842,9 @@ static void Make_Sheet_Workspace(const QTemporaryDir &dir)
 
 void Test_Cli::Report_writes_the_commissioning_sheet_on_one_page()
 {
+#ifdef Q_OS_WIN
+    QSKIP("under Wine quillon-cli has no window system to draw a PDF with, and no pdftotext reads it");
+#endif
     QUILLON_NEED_POPPLER();
     QTemporaryDir dir;
     Make_Sheet_Workspace(dir);
@@ -912,6 +923,10 @@ void Test_Cli::Report_refusals_data()
 void Test_Cli::Report_refusals()
 {
     QFETCH(QStringList, arguments);
+#ifdef Q_OS_WIN
+    if (arguments.first() == u"report")
+        QSKIP("under Wine quillon-cli has no window system to start report with");
+#endif
     QFETCH(int, exitCode);
     QFETCH(QString, message);
     QTemporaryDir dir;
