@@ -17,7 +17,7 @@ flags=(-std=c++20 -fsyntax-only -Wall -Wextra -Wno-attributes
 for module in QtCore QtGui QtWidgets QtXml QtNetwork QtSerialPort; do
     flags+=(-isystem "$qt/$module")
 done
-for dir in app files language config network update sheet gui dialogs cli; do
+for dir in ground console app files language config network update sheet state gui dialogs cli; do
     flags+=(-I "$dir")
 done
 
