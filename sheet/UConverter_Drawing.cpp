@@ -17,25 +17,26 @@ struct TMetrics
     QFont Bold;
     double Line;
     double Pad;
+    const QPaintDevice *Device;
 };
 
-TMetrics Metrics_At(const QFont &font, int pixelSize)
+TMetrics Metrics_At(const QFont &font, int pixelSize, const QPaintDevice *device)
 {
-    TMetrics m{font, font, 0, 0};
+    TMetrics m{font, font, 0, 0, device};
     m.Plain.setPixelSize(pixelSize);
     m.Plain.setBold(false);
     m.Bold.setPixelSize(pixelSize);
     m.Bold.setBold(true);
-    m.Line = std::max(QFontMetricsF(m.Plain).height(), QFontMetricsF(m.Bold).height());
+    m.Line = std::max(Device_Metrics(m.Plain, device).height(), Device_Metrics(m.Bold, device).height());
     m.Pad = m.Line * 0.5;
     return m;
 }
 
 double Widest(const TMetrics &m, const QString &title, const QStringList &lines)
 {
-    double width = Text_Width(m.Bold, title);
+    double width = Text_Width(m.Bold, title, m.Device);
     for (const QString &line : lines)
-        width = std::max(width, Text_Width(m.Plain, line));
+        width = std::max(width, Text_Width(m.Plain, line, m.Device));
     return width;
 }
 
@@ -114,10 +115,15 @@ TDrawing_Layout Layout_At(const TConverter_Drawing &drawing, const QRectF &area,
 
 } // namespace
 
-double Text_Width(const QFont &font, const QString &text)
+QFontMetricsF Device_Metrics(const QFont &font, const QPaintDevice *device)
 {
-    // A few per cent over the screen's advance: the page sets the same font at another resolution.
-    return QFontMetricsF(font).horizontalAdvance(text) * 1.03 + 1;
+    // QFontMetricsF takes a device that is not const, and only reads it.
+    return device ? QFontMetricsF(font, const_cast<QPaintDevice *>(device)) : QFontMetricsF(font);
+}
+
+double Text_Width(const QFont &font, const QString &text, const QPaintDevice *device)
+{
+    return Device_Metrics(font, device).horizontalAdvance(text) * 1.01 + 1;
 }
 
 TDrawing_Colours Page_Drawing_Colours()
@@ -125,17 +131,18 @@ TDrawing_Colours Page_Drawing_Colours()
     return {QColor(0xEE, 0xEE, 0xEE), Qt::black, Qt::white, Qt::black, QColor(0x40, 0x40, 0x40)};
 }
 
-TDrawing_Layout Layout_Converter(const TConverter_Drawing &drawing, const QRectF &area, const QFont &font)
+TDrawing_Layout Layout_Converter(const TConverter_Drawing &drawing, const QRectF &area, const QFont &font,
+                                 const QPaintDevice *device)
 {
     const int largest = std::max(Least_Pixel_Size, font.pixelSize() > 0 ? font.pixelSize() : 11);
     double needed = 0, neededHeight = 0;
     for (int size = largest; size >= Least_Pixel_Size; --size) {
-        TDrawing_Layout layout = Layout_At(drawing, area, Metrics_At(font, size), needed, neededHeight);
+        TDrawing_Layout layout = Layout_At(drawing, area, Metrics_At(font, size, device), needed, neededHeight);
         if (needed <= area.width() && neededHeight <= area.height())
             return layout;
     }
     // Not even the least size fits: laid out at the least size in the room it takes, then shrunk into area.
-    const TMetrics least = Metrics_At(font, Least_Pixel_Size);
+    const TMetrics least = Metrics_At(font, Least_Pixel_Size, device);
     Layout_At(drawing, area, least, needed, neededHeight);
     TDrawing_Layout layout = Layout_At(drawing, QRectF(0, 0, needed, neededHeight), least, needed, neededHeight);
     const double scale = std::min(area.width() / needed, area.height() / neededHeight);
@@ -198,5 +205,5 @@ void Paint_Converter(QPainter &painter, const TDrawing_Layout &layout, const TDr
 void Draw_Converter(QPainter &painter, const QRectF &area, const TConverter_Drawing &drawing,
                     const TDrawing_Colours &colours, const QFont &font)
 {
-    Paint_Converter(painter, Layout_Converter(drawing, area, font), colours);
+    Paint_Converter(painter, Layout_Converter(drawing, area, font, painter.device()), colours);
 }

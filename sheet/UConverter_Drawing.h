@@ -9,11 +9,13 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QLineF>
 #include <QList>
 #include <QRectF>
 #include <QTransform>
 
+class QPaintDevice;
 class QPainter;
 
 struct TDrawing_Colours
@@ -53,12 +55,16 @@ struct TDrawing_Layout
 };
 
 // The drawing laid out in area: the largest font size from font's pixel size down to the least that lets every
-// text fit, the whole centred in area.
-TDrawing_Layout Layout_Converter(const TConverter_Drawing &drawing, const QRectF &area, const QFont &font);
+// text fit, the whole centred in area. The texts are measured as device sets them (a page's resolution sets
+// them wider than a screen), as the screen when it is nullptr.
+TDrawing_Layout Layout_Converter(const TConverter_Drawing &drawing, const QRectF &area, const QFont &font,
+                                 const QPaintDevice *device = nullptr);
 void Paint_Converter(QPainter &painter, const TDrawing_Layout &layout, const TDrawing_Colours &colours);
-// Layout_Converter, then Paint_Converter.
+// Layout_Converter on the painter's device, then Paint_Converter.
 void Draw_Converter(QPainter &painter, const QRectF &area, const TConverter_Drawing &drawing,
                     const TDrawing_Colours &colours, const QFont &font);
 
-// The room a text takes in font, with a margin for the rounding of other devices (the page's resolution).
-double Text_Width(const QFont &font, const QString &text);
+// The metrics of font as device sets it (the screen's when nullptr).
+QFontMetricsF Device_Metrics(const QFont &font, const QPaintDevice *device);
+// The room a text takes in font on device, with a little to spare.
+double Text_Width(const QFont &font, const QString &text, const QPaintDevice *device = nullptr);

@@ -32,12 +32,12 @@ QPageSize Page_Size_Of(TPage_Size page)
     return QPageSize(page == TPage_Size::Letter ? QPageSize::Letter : QPageSize::A4);
 }
 
-// Lays the sheet out from the top of its first page; with a painter it paints as well, else it only counts
-// the pages.
+// Lays the sheet out from the top of its first page, measuring the texts as writer sets them; with a painter
+// on writer it paints as well, else it only counts the pages.
 class TPage_Flow
 {
 public:
-    TPage_Flow(const TSheet &sheet, QPdfWriter *writer, QPainter *painter, int pages)
+    TPage_Flow(const TSheet &sheet, QPdfWriter &writer, QPainter *painter, int pages)
         : Sheet(sheet), Writer(writer), Painter(painter), Pages(pages)
     {
         const QSizeF size = Page_Size_Of(sheet.Page).size(QPageSize::Point);
@@ -58,6 +58,7 @@ public:
             if (Painter)
                 Draw_Converter(*Painter, QRectF(Margin, Y, Width, Drawing_Height), *Sheet.Drawing,
                                Page_Drawing_Colours(), Sheet_Font(Text_Size + 1));
+            // (Draw_Converter measures on the painter's device: the same writer.)
             Y += Drawing_Height + 6;
         }
         for (const TSheet_Section &section : Sheet.Sections)
@@ -80,7 +81,7 @@ private:
         const QFont font = Sheet_Font(Text_Size - 1);
         Painter->setFont(font);
         Painter->setPen(Rule_Colour);
-        Painter->drawText(QRectF(Margin, Bottom + 8, Width, QFontMetricsF(font).height()),
+        Painter->drawText(QRectF(Margin, Bottom + 8, Width, Metrics(font).height()),
                           Qt::AlignRight | Qt::AlignVCenter, Sheet.Page_Number.arg(Page).arg(Pages));
     }
 
@@ -90,14 +91,14 @@ private:
         if (Y + height <= Bottom)
             return;
         Footer();
-        if (Writer)
-            Writer->newPage();
+        if (Painter)
+            Writer.newPage();
         Start_Page();
     }
 
     void Text_Line(const QString &text, const QFont &font, const QColor &colour = Qt::black)
     {
-        const QFontMetricsF metrics(font);
+        const QFontMetricsF metrics = Metrics(font);
         const QRectF box(Margin, Y, Width, 0);
         const QRectF needed = metrics.boundingRect(box, Qt::TextWordWrap, text);
         Room_For(needed.height());
@@ -123,7 +124,7 @@ private:
     {
         Y += 6;
         // A heading never stands alone at the foot of a page.
-        Room_For(QFontMetricsF(Sheet_Font(Heading_Size, true)).height() + 2 * QFontMetricsF(Sheet_Font(Text_Size)).height());
+        Room_For(Metrics(Sheet_Font(Heading_Size, true)).height() + 2 * Metrics(Sheet_Font(Text_Size)).height());
         if (!section.Heading.isEmpty())
             Text_Line(section.Heading, Sheet_Font(Heading_Size, true));
         if (!section.Note.isEmpty())
@@ -143,12 +144,12 @@ private:
             columns = std::max(columns, row.size());
         QList<double> widths(columns, 0);
         for (qsizetype c = 0; c < table.Header.size(); ++c)
-            widths[c] = Text_Width(bold, table.Header[c]) + 2 * Cell_Pad;
+            widths[c] = Text_Width(bold, table.Header[c], &Writer) + 2 * Cell_Pad;
         for (const QStringList &row : rows) {
             if (row.size() == 1)
                 continue;
             for (qsizetype c = 0; c < row.size(); ++c)
-                widths[c] = std::max(widths[c], Text_Width(plain, row[c]) + 2 * Cell_Pad);
+                widths[c] = std::max(widths[c], Text_Width(plain, row[c], &Writer) + 2 * Cell_Pad);
         }
         double total = 0;
         for (double w : widths)
@@ -170,7 +171,7 @@ private:
         Painter->setPen(Qt::black);
         const QRectF inner = box.adjusted(Cell_Pad, 0, -Cell_Pad, 0);
         Painter->drawText(inner, Qt::AlignLeft | Qt::AlignVCenter,
-                          QFontMetricsF(font).elidedText(text, Qt::ElideMiddle, inner.width()));
+                          Metrics(font).elidedText(text, Qt::ElideMiddle, inner.width()));
     }
 
     // Rows from first to last (not included) as one block at left.
@@ -178,7 +179,7 @@ private:
     {
         const QFont plain = Sheet_Font(Text_Size);
         const QFont bold = Sheet_Font(Text_Size, true);
-        const double height = QFontMetricsF(plain).height() * 1.3;
+        const double height = Metrics(plain).height() * 1.3;
         const QList<double> widths = Column_Widths(table, rows, width);
         double y = top;
         const auto row_line = [&](const QStringList &cells, const QFont &font) {
@@ -230,7 +231,7 @@ private:
             split = best;
         const double half = (Width - Block_Gap) / 2;
         const qsizetype rows = std::max(split, table.Rows.size() - split) + (table.Header.isEmpty() ? 0 : 1);
-        Room_For(rows * QFontMetricsF(Sheet_Font(Text_Size)).height() * 1.3);
+        Room_For(rows * Metrics(Sheet_Font(Text_Size)).height() * 1.3);
         const double start = Y;
         Block(table, table.Rows.mid(0, split), Margin, half, start);
         const double end = Y;
@@ -240,7 +241,9 @@ private:
     }
 
     const TSheet &Sheet;
-    QPdfWriter *Writer;
+    QFontMetricsF Metrics(const QFont &font) const { return Device_Metrics(font, &Writer); }
+
+    QPdfWriter &Writer;
     QPainter *Painter;
     int Pages;
     int Page = 0;
@@ -263,9 +266,27 @@ QFont Sheet_Font(int pixelSize, bool bold)
     return font;
 }
 
+namespace {
+
+// A writer of sheet's paper at the page's resolution, writing into buffer.
+void Set_Up_Writer(QPdfWriter &writer, const TSheet &sheet)
+{
+    writer.setPageLayout(QPageLayout(Page_Size_Of(sheet.Page), QPageLayout::Portrait, QMarginsF()));
+    writer.setResolution(int(Resolution));
+    writer.setTitle(sheet.Title);
+    writer.setCreator(QStringLiteral("Quillon"));
+}
+
+} // namespace
+
 int Sheet_Page_Count(const TSheet &sheet)
 {
-    return TPage_Flow(sheet, nullptr, nullptr, 0).Run();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    Set_Up_Writer(writer, sheet);
+    return TPage_Flow(sheet, writer, nullptr, 0).Run();
 }
 
 QByteArray Sheet_Pdf(const TSheet &sheet)
@@ -276,15 +297,12 @@ QByteArray Sheet_Pdf(const TSheet &sheet)
     buffer.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&buffer);
-        writer.setPageLayout(QPageLayout(Page_Size_Of(sheet.Page), QPageLayout::Portrait, QMarginsF()));
-        writer.setResolution(int(Resolution));
-        writer.setTitle(sheet.Title);
-        writer.setCreator(QStringLiteral("Quillon"));
+        Set_Up_Writer(writer, sheet);
         QPainter painter;
         if (!painter.begin(&writer))
             return {};
         painter.scale(Resolution / Points_Per_Inch, Resolution / Points_Per_Inch);
-        TPage_Flow(sheet, &writer, &painter, pages).Run();
+        TPage_Flow(sheet, writer, &painter, pages).Run();
         painter.end();
     }
     return bytes;

@@ -10,9 +10,11 @@
 #include "USheet_Content.h"
 #include "USheet_Page.h"
 
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -106,7 +108,14 @@ private slots:
         const TDrawn_Config &shown = Drawn_Configs[config];
         const TConverter_Drawing drawing = Drawing_Of(shown.Device_Type, shown.Keys);
         const QFont font = page ? Sheet_Font(9) : Program_Font();
-        const TDrawing_Layout layout = Layout_Converter(drawing, area, font);
+        // The page's texts measured as its writer sets them.
+        QByteArray pdf;
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setResolution(720);
+        const QPaintDevice *device = page ? &writer : nullptr;
+        const TDrawing_Layout layout = Layout_Converter(drawing, area, font, device);
         QVERIFY(layout.Fits);
         QVERIFY(area.contains(layout.Body));
         for (const QRectF &box : layout.Boxes)
@@ -114,7 +123,7 @@ private slots:
         QCOMPARE(layout.Ethernet_Jack.has_value(), shown.Device_Type == 1);
         QCOMPARE(layout.Boxes.size(), shown.Device_Type == 1 ? 3 : 2);
         for (const TDrawn_Text &text : layout.Texts) {
-            const QFontMetricsF metrics(text.Font);
+            const QFontMetricsF metrics = Device_Metrics(text.Font, device);
             const QString where = text.Text + u" in "_s + language;
             QVERIFY2(metrics.horizontalAdvance(text.Text) <= text.Box.width(), qPrintable(where));
             QVERIFY2(metrics.height() <= text.Box.height() + 0.01, qPrintable(where));
