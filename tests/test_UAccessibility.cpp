@@ -120,7 +120,7 @@ private slots:
         return;
 
         CHECK(main, u"Btn_New"_s,
-              Names({"Btn_New", "Btn_Open", "Btn_Prm_Gen", "Btn_CreateBin", "Btn_History", "Btn_Info", "Btn_Opz",
+              Names({"Btn_New", "Btn_Open", "Btn_Prm_Gen", "Btn_Sheet", "Btn_CreateBin", "Btn_History", "Btn_Info", "Btn_Opz",
                      "Btn_Close"}));
 
         Show(main->FNew_Project);
