@@ -5,6 +5,7 @@
 #include "UComon.h"
 #include "UConsole.h"
 #include "UDavaroroFirmWare.h"
+#include "UFleet_Update.h"
 #include "UHistory.h"
 #include "ULook.h"
 #include "UMessage.h"
@@ -136,6 +137,7 @@ void Create_Dialogs(DIRevevoriVezaDiva &main)
     main.FBoot = new TFBoot(&main);
     main.FHistory = new TFHistory(&main);
     main.FBoot->FHistory = main.FHistory;
+    main.FFleet_Update = new TFFleet_Update(&main);
 }
 
 std::unique_ptr<DIRevevoriVezaDiva> Create_Program_Windows(const QString &programDir)

@@ -7,6 +7,7 @@
 #include "UConverter_View.h"
 #include "UFile_Dialog.h"
 #include "UFile_Work_Wait.h"
+#include "UFleet_Update.h"
 #include "UHistory.h"
 #include "ULanguage.h"
 #include "ULanguage_Shipped.h"
@@ -38,6 +39,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QTimer>
 
 #ifndef QT_NO_SESSIONMANAGER
@@ -212,6 +214,11 @@ void DIRevevoriVezaDiva::Place_Controls()
     // Beside step 3, as Open stands beside New: what the updates of the open configuration sent.
     Btn_History =
         Create_Picture_Button(this, QStringLiteral("Btn_History"), QStringLiteral("history"), 258, step3, 170, 36, 24);
+    // The workspace's configurations, not the open one's: it needs none open.
+    Btn_Fleet =
+        Create_Picture_Button(this, QStringLiteral("Btn_Fleet"), QStringLiteral("update"), 436, step3, 236, 36, 24);
+    auto *fleetKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U), this);
+    connect(fleetKey, &QShortcut::activated, this, [this] { Run_Handler([&] { Btn_Click(Btn_Fleet); }); });
     // Beside step 2, whose settings it shows: the sheet an engineer files.
     Btn_Sheet =
         Create_Picture_Button(this, QStringLiteral("Btn_Sheet"), QStringLiteral("sheet"), 258, step2, 170, 36, 24);
@@ -250,7 +257,8 @@ void DIRevevoriVezaDiva::Place_Controls()
     connect(LL_Update, &QLabel::linkActivated, this, [](const QString &link) { Open_Web_Page(QUrl(link)); });
 
     for (QPushButton *button :
-         {Btn_Info, Btn_Opz, Btn_Close, Btn_New, Btn_Open, Btn_Prm_Gen, Btn_Sheet, Btn_CreateBin, Btn_History})
+         {Btn_Info, Btn_Opz, Btn_Close, Btn_New, Btn_Open, Btn_Prm_Gen, Btn_Sheet, Btn_CreateBin, Btn_History,
+          Btn_Fleet})
         connect(button, &QPushButton::clicked, this, [this, button] { Run_Handler([&] { Btn_Click(button); }); });
     connect(L_Velmora, &TClick_Label::clicked, this, &DIRevevoriVezaDiva::L_VelmoraClick);
 
@@ -259,7 +267,8 @@ void DIRevevoriVezaDiva::Place_Controls()
     setTabOrder(Btn_Prm_Gen, Btn_Sheet);
     setTabOrder(Btn_Sheet, Btn_CreateBin);
     setTabOrder(Btn_CreateBin, Btn_History);
-    setTabOrder(Btn_History, Btn_Info);
+    setTabOrder(Btn_History, Btn_Fleet);
+    setTabOrder(Btn_Fleet, Btn_Info);
     setTabOrder(Btn_Info, Btn_Opz);
     setTabOrder(Btn_Opz, Btn_Close);
 
@@ -288,6 +297,8 @@ void DIRevevoriVezaDiva::Set_Lang()
     Btn_CreateBin->setToolTip(Lang(26));
     Btn_History->setText(Lang(1057));
     Btn_History->setToolTip(Lang(1068));
+    Btn_Fleet->setText(Lang(600));
+    Btn_Fleet->setToolTip(Lang(601) + QStringLiteral(" (Ctrl+Shift+U)"));
     Btn_Sheet->setText(Lang(679));
     Btn_Sheet->setToolTip(Lang(680));
     if (!LL_Update->isHidden())
@@ -399,6 +410,8 @@ void DIRevevoriVezaDiva::Change_Language()
         FParGen->Set_Lang();
     if (FHistory)
         FHistory->Set_Lang();
+    if (FFleet_Update)
+        FFleet_Update->Set_Lang();
     if (FAbout)
         FAbout->Set_Lang();
 }
@@ -418,6 +431,12 @@ void DIRevevoriVezaDiva::Btn_Click(QObject *Sender)
         if (FSoftOptions && FSoftOptions->exec() == QDialog::Accepted) {
             Remember_Settings();
             Set_Timer_Update();
+        }
+    } else if (Sender == Btn_Fleet) {
+        if (FFleet_Update) {
+            FFleet_Update->exec();
+            // The open configuration may have been among them.
+            Show_Send_State();
         }
     } else if (Conf_Dir.isEmpty()) {
         Message_Box(Lang(18), TMessage_Kind::Error);

@@ -19,6 +19,7 @@ class TClick_Label;
 class TConverter_View;
 class TFAbout;
 class TFBoot;
+class TFFleet_Update;
 class TFHistory;
 class TFNew_Project;
 class TFOpenConf;
@@ -99,6 +100,8 @@ public:
     QPushButton *Btn_Prm_Gen;
     QPushButton *Btn_CreateBin;
     QPushButton *Btn_History;
+    // Beside History: the updates of several configurations in one run (also Ctrl+Shift+U).
+    QPushButton *Btn_Fleet;
     QPushButton *Btn_Sheet;
     QLabel *L_Send_State;
     TConverter_View *I_Converter;
@@ -119,6 +122,7 @@ public:
     TFParGen *FParGen = nullptr;
     TFBoot *FBoot = nullptr;
     TFHistory *FHistory = nullptr;
+    TFFleet_Update *FFleet_Update = nullptr;
 
 protected:
     // FormClose: writes the settings file, whatever closed the window.

@@ -4,15 +4,14 @@
 #include "UCli_Update.h"
 #include "UCsv_Table.h"
 
+#include "UFleet.h"
+
 #include "UGround.h"
-#include "UImage_Keys.h"
 #include "URegular_File.h"
-#include "USaveBincc.h"
 #include "USent_Record.h"
 #include "USheet_Content.h"
 #include "UWorkspace.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,33 +19,9 @@
 #include <QFileInfo>
 #include <QHash>
 
-#include <algorithm>
 #include <optional>
 
 namespace {
-
-struct TFleet_Member
-{
-    QString Name;
-    QString Dir;
-    QString Port;
-    QString Ip;
-    // How its update ended: run.json's ending, "not-started" when it was refused before its updater, or
-    // "skipped".
-    QString Ending = QStringLiteral("skipped");
-    std::optional<int> Exit_Code;
-    double Duration_S = 0;
-
-    QString Target() const { return Ip.isEmpty() ? Port : Ip; }
-};
-
-TFleet_Member Member(const QString &name, const QString &dir)
-{
-    TFleet_Member member;
-    member.Name = name;
-    member.Dir = dir;
-    return member;
-}
 
 // name -> (column, target) from a table of name,port or name,ip.
 bool Read_Targets(const QString &path, QHash<QString, std::pair<QString, QString>> &targets, QTextStream &err)
@@ -83,20 +58,6 @@ bool Read_Targets(const QString &path, QHash<QString, std::pair<QString, QString
     return true;
 }
 
-// Where a configuration goes without a table: its last successful run's target, else its own Ethernet address.
-void Known_Target(TFleet_Member &member)
-{
-    if (const std::optional<TSent_Run> last = Last_Success(member.Dir)) {
-        (last->Kind == u"ethernet" ? member.Ip : member.Port) = last->Target;
-        return;
-    }
-    try {
-        member.Ip = Device_Ethernet_Address(Make_Config_Data(Join_Path(member.Dir, ParGen_File_Name)));
-    } catch (const EQuillon_Error &) {
-        // The update itself names what is wrong with ParGen.xml.
-    }
-}
-
 // --report FILE.pdf: the summary as a PDF; false, the reason said, when it cannot be written.
 bool Write_Fleet_Report(const TCli_Call &call, const QString &workspace, const QList<TFleet_Member> &members)
 {
@@ -105,11 +66,8 @@ bool Write_Fleet_Report(const TCli_Call &call, const QString &workspace, const Q
     const TSheet_Renderer render = Cli_Sheet_Renderer(call.Err);
     if (!render)
         return false;
-    QList<TFleet_Row> rows;
-    for (const TFleet_Member &member : members)
-        rows.append({member.Name, member.Target(), member.Ending, member.Exit_Code, member.Duration_S});
     try {
-        Write_Fleet_Pdf(call.Report, rows, workspace, render);
+        Write_Fleet_Pdf(call.Report, members, workspace, render);
     } catch (const EQuillon_Error &error) {
         Fail(call.Err, error.Text());
         return false;
@@ -131,19 +89,10 @@ int Update_Fleet(const TCli_Call &call)
     const QString workspace = Call_Workspace(call);
     QList<TFleet_Member> members;
     if (call.Has(Opt_Pending)) {
-        const TWorkspace place = Workspace_At(workspace);
-        QStringList names = QDir(place.Projects_Dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-        std::sort(names.begin(), names.end(), Natural_Less);
-        for (const QString &name : std::as_const(names)) {
-            const QString dir = Configuration_Of(place, name).Dir;
-            if (Config_Status(dir).State != TSend_State::In_Sync)
-                members.append(Member(name, dir));
-        }
+        members = Fleet_Members(Workspace_At(workspace), true);
     } else {
-        for (const QString &argument : call.Arguments) {
-            const QString dir = Named_Config_Dir(call, argument);
-            members.append(Member(QFileInfo(dir).fileName(), dir));
-        }
+        for (const QString &argument : call.Arguments)
+            members.append(Fleet_Member(Configuration_At(Named_Config_Dir(call, argument))));
     }
     QHash<QString, std::pair<QString, QString>> targets;
     if (call.Has(Opt_Targets) && !Read_Targets(call.Targets, targets, call.Err))
@@ -154,8 +103,8 @@ int Update_Fleet(const TCli_Call &call)
         if (const auto given = targets.find(member.Name); given != targets.end())
             (given->first == u"ip" ? member.Ip : member.Port) = given->second;
         else
-            Known_Target(member);
-        if (member.Port.isEmpty() && member.Ip.isEmpty())
+            Fill_Known_Target(member);
+        if (!member.Has_Target())
             unknown.append(member.Name);
     }
     if (!unknown.isEmpty()) {
@@ -171,13 +120,14 @@ int Update_Fleet(const TCli_Call &call)
     }
 
     bool failed = false;
+    bool stopping = false;
     int stopped = 0;
     const bool json = call.Has(Opt_Json);
     // With --json standard output holds the array alone: each update's own lines go to standard error.
     QTextStream &lines = json ? call.Err : call.Out;
     for (qsizetype i = 0; i < members.size(); ++i) {
         TFleet_Member &member = members[i];
-        if (stopped || (failed && !call.Has(Opt_Keep_Going)))
+        if (stopping)
             continue;
         call.Err << '[' << i + 1 << '/' << members.size() << "] " << Escaped_Controls(member.Name) << " -> "
                  << Escaped_Controls(member.Target()) << " ...\n";
@@ -196,8 +146,7 @@ int Update_Fleet(const TCli_Call &call)
         const TSent_Run kept = !after.isEmpty() && !before.contains(after.first())
                                    ? Read_Sent_Run(member.Dir, after.first())
                                    : TSent_Run();
-        member.Ending = !kept.Id.isEmpty() && kept.Problem.isEmpty() ? Ending_Name(kept.Ending)
-                                                                      : QStringLiteral("not-started");
+        member.Ending = !kept.Id.isEmpty() && kept.Problem.isEmpty() ? Ending_Name(kept.Ending) : Fleet_Not_Started;
         if (kept.Exit_Code)
             member.Exit_Code = kept.Exit_Code;
         call.Err << '[' << i + 1 << '/' << members.size() << "] " << Escaped_Controls(member.Name) << ": "
@@ -209,10 +158,14 @@ int Update_Fleet(const TCli_Call &call)
         // Ctrl-C and its kin stop the running updater and the rest.
         if (code > 128)
             stopped = code;
+        const TFleet_Outcome outcome = code == 0                                           ? TFleet_Outcome::Updated
+                                       : Fleet_Outcome(member) == TFleet_Outcome::Cancelled ? TFleet_Outcome::Cancelled
+                                                                                            : TFleet_Outcome::Failed;
+        stopping = stopped || Fleet_Stops_After(outcome, call.Has(Opt_Keep_Going));
     }
     int updated = 0, notUpdated = 0, skipped = 0;
     for (const TFleet_Member &member : std::as_const(members))
-        (member.Ending == u"skipped" ? skipped : member.Exit_Code == 0 ? updated : notUpdated)++;
+        (member.Ending == Fleet_Skipped ? skipped : member.Exit_Code == 0 ? updated : notUpdated)++;
     if (json) {
         QJsonArray array;
         for (const TFleet_Member &member : std::as_const(members))
@@ -228,7 +181,7 @@ int Update_Fleet(const TCli_Call &call)
         for (const TFleet_Member &member : std::as_const(members)) {
             call.Out << "  " << Escaped_Controls(member.Name) << "  " << Escaped_Controls(member.Target()) << "  "
                      << member.Ending;
-            if (member.Ending != u"skipped")
+            if (member.Ending != Fleet_Skipped)
                 call.Out << "  " << QString::number(member.Duration_S, 'f', 1) << " s";
             call.Out << '\n';
         }

@@ -8,6 +8,7 @@
 #include "UAtomic_File.h"
 #include "UGround.h"
 #include "UEcho_Client.h"
+#include "UFleet.h"
 #include "ULanguage.h"
 #include "UParGen_File.h"
 #include "USaveBincc.h"
@@ -82,25 +83,6 @@ private:
     struct sigaction Previous[std::size(Signals)];
 #endif
 };
-
-// A port named as quillon-cli ports lists it, or by its location.
-TSerial_Port Chosen_Port(const QString &port, const QList<TSerial_Port> &listed)
-{
-    TSerial_Port chosen{port, QString(), QString(), QString(), QString()};
-    for (const TSerial_Port &one : listed) {
-        if (one.Name == port || one.Location == port)
-            chosen = one;
-    }
-    if (chosen.Location.isEmpty()) {
-#ifdef Q_OS_WIN
-        chosen.Name = port.startsWith(QStringLiteral("\\\\.\\")) ? port.mid(4) : port;
-        chosen.Location = QStringLiteral("\\\\.\\") + chosen.Name;
-#else
-        chosen.Location = port.startsWith(u'/') ? port : QStringLiteral("/dev/") + port;
-#endif
-    }
-    return chosen;
-}
 
 // The workspace is the directory that holds PROJECTS: MASTER, the updaters and Ethernet_Update.xml are there.
 // Empty workspace and a reason when configDir is no configuration of one.
@@ -254,7 +236,7 @@ int Update_Device(const TCli_Update_Request &request, QTextStream &out, QTextStr
         update.Way = TUpdate_Way::Ethernet;
         update.Address = QStringList{parts[0], parts[1], parts[2], parts[3]}.join(u'.');
     } else {
-        update.Port = Chosen_Port(request.Port, List_COM_Ports());
+        update.Port = Port_Named(request.Port, List_COM_Ports());
     }
     update.Option = request.Option;
     update.Read_Back = request.Read_Back;

@@ -78,6 +78,7 @@ const TLook_Colours Light_Colours{
     .Focus = QColor(0, 70, 190),
     .Frame = QColor(192, 192, 192),
     .Warning = QColor(178, 60, 0),
+    .Success = QColor(0, 118, 50),
     .Disabled_Text = QColor(140, 140, 140),
     .Field = QColor(255, 255, 255),
     .Field_Text = QColor(0, 0, 0),
@@ -111,6 +112,7 @@ const TLook_Colours Dark_Colours{
     .Focus = QColor(128, 180, 255),
     .Frame = QColor(92, 96, 102),
     .Warning = QColor(255, 160, 80),
+    .Success = QColor(110, 210, 130),
     .Disabled_Text = QColor(130, 130, 128),
     .Field = QColor(26, 28, 31),
     .Field_Text = QColor(236, 236, 232),
@@ -283,6 +285,8 @@ QColor Look_Colour(TText_Colour kind)
         return c.Frame;
     case TText_Colour::Warning:
         return c.Warning;
+    case TText_Colour::Success:
+        return c.Success;
     case TText_Colour::Text:
         break;
     }

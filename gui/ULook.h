@@ -41,6 +41,7 @@ struct TLook_Colours
     QColor Focus;         // the keyboard focus frame
     QColor Frame;         // frames and rules
     QColor Warning;       // a state that needs the user's attention (a configuration changed since it was sent)
+    QColor Success;       // an update that ended well
     QColor Disabled_Text; // text of a control that cannot be used now
     QColor Field;         // text fields, lists, check boxes
     QColor Field_Text;
@@ -112,7 +113,8 @@ enum class TText_Colour
     Form_Text,
     Link,
     Frame,
-    Warning
+    Warning,
+    Success
 };
 QColor Look_Colour(TText_Colour kind);
 // A widget's text colour (its WindowText role) for the enabled states; disabled it takes Disabled_Text.

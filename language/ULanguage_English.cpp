@@ -1,7 +1,10 @@
 // Built-in English texts of the language table. Every index not listed holds a single blank.
 #include "ULanguage_English.h"
 
-const std::array<TBuilt_In_Text, 383> English_Texts = {{
+namespace {
+
+// Sized by its entries: a new entry is one more line.
+const TBuilt_In_Text Texts[] = {
     {0, "Begin"},
     {1, "Step 1"},
     {2, "Step 2"},
@@ -201,6 +204,42 @@ const std::array<TBuilt_In_Text, 383> English_Texts = {{
     {495, "Error Ethernet!! DNS 4 must be between 0 and 255"},
     {496, "Error Ethernet!! TCP Port must be between 0 and 65535 and different from 10000"},
     {497, "Error Ethernet!! UDP Port must be between 0 and 65535 and different from 10000"},
+    {600, "Update several devices"},
+    {601, "Update the converters of several configurations one after the other"},
+    {602, "Configurations of the workspace (ticked ones are updated, in this order):"},
+    {603, "Name"},
+    {604, "Device"},
+    {605, "Target"},
+    {606, "State"},
+    {607, "Last sent"},
+    {608, "Ending"},
+    {609, "never sent"},
+    {610, "in sync"},
+    {611, "changed"},
+    {612, "failed"},
+    {613, "Tick Not in Sync"},
+    {614, "Tick All"},
+    {615, "Tick None"},
+    {616, "Start"},
+    {617, "Run Again on the Failed"},
+    {618, "Close"},
+    {619, "Update the ticked configurations one after the other, from the top"},
+    {620, "Connect the converter for %1 to %2 and press Continue"},
+    {621, "Continue"},
+    {622, "Skip"},
+    {623, "Stop"},
+    {624, "%1 of %2: %3 to %4, %5 s"},
+    {625, "skipped"},
+    {626, "No target for %1: type the serial port or the Ethernet address in the Target column."},
+    {627, "Tick the configurations to update first."},
+    {628, "%1 updated, %2 failed, %3 skipped, in %4 s"},
+    {629, "Stop the run? The updater may be writing the converter's memory: stopped half way, the converter may need another update. The configurations after it are skipped."},
+    {630, "Updater output:"},
+    {631, "Tick every configuration whose converter does not hold it yet"},
+    {632, "Tick the configurations whose update failed or was cancelled"},
+    {633, "Space ticks the configuration; F2 edits its target"},
+    {634, "Stop the running updater and skip the configurations after it"},
+    {635, "Waiting for the cable: %1"},
     {650, "en_GB"},
     {651, "Commissioning sheet: %1"},
     {652, "Date"},
@@ -233,15 +272,11 @@ const std::array<TBuilt_In_Text, 383> English_Texts = {{
     {679, "Save sheet as PDF..."},
     {680, "Write this configuration's commissioning sheet as a one-page PDF"},
     {681, "PDF files (*.pdf)"},
-    {682, "Update of several devices"},
-    {683, "%1 updated, %2 failed, %3 skipped"},
-    {684, "Configuration"},
-    {685, "Exit code"},
-    {686, "Duration"},
-    {687, "%1 s"},
-    {688, "skipped"},
-    {689, "Page %1 of %2"},
-    {690, "The settings cannot be read: %1"},
+    {682, "Exit code"},
+    {683, "Duration"},
+    {684, "%1 s"},
+    {685, "Page %1 of %2"},
+    {686, "The settings cannot be read: %1"},
     {1000, "Update Device by Serial"},
     {1001, "Update Device Using the Serial Port"},
     {1002, "Update Device by Ethernet (UDP)"},
@@ -394,4 +429,8 @@ const std::array<TBuilt_In_Text, 383> English_Texts = {{
            "for the configuration or the workspace's folder."},
     {1178, "ParGen.xml of %1 was changed by another program since this window opened it. Write these values over "
            "it? Yes writes them, No shows the file's values here instead, Cancel goes back."},
-}};
+};
+
+} // namespace
+
+const std::span<const TBuilt_In_Text> English_Texts(Texts);

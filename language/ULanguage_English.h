@@ -1,6 +1,6 @@
 #pragma once
 
-#include <array>
+#include <span>
 
 struct TBuilt_In_Text
 {
@@ -14,6 +14,7 @@ struct TBuilt_In_Text
 // and endings, the web-page error) and the names of the address fields read out to screen readers; 1154 to 1171
 // the about box, the product's description and the main window's title, the settings lists' items and the
 // message boxes' buttons; 1172 to 1176 the look's choice; 1177 the serial updater's refusal of a path; 1178 the
-// question before the settings dialog writes over a ParGen.xml another program changed. A text with %1, %2, ...
-// gets values put in its place.
-extern const std::array<TBuilt_In_Text, 383> English_Texts;
+// question before the settings dialog writes over a ParGen.xml another program changed; 600 to 635 the
+// several-devices window; 650 to 686 the commissioning sheet and the main window's drawing. A text with %1, %2,
+// ... gets values put in its place.
+extern const std::span<const TBuilt_In_Text> English_Texts;

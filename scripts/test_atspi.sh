@@ -3,7 +3,9 @@
 # accessibility bridge on a private D-Bus session, the main window and each dialog opened in turn (xdotool; the
 # History window from the update dialog and from the main window), each read through AT-SPI
 # (scripts/atspi_names.py), failing on any control a person can operate that has no name; in the light look,
-# then in the dark one (--look).
+# then in the dark one (--look). Then the several-devices window, opened by its key, is driven as a screen-reader
+# user works it (scripts/atspi_fleet.py): five Ethernet configurations and a serial one, the stand-in updater
+# failing for one address, each row's ending read back.
 #   scripts/test_atspi.sh [PROGRAM]      (default: build-test/app/quillon, as scripts/test.sh builds it)
 # The workspace is a scratch directory whose settings keep the version check off: nothing leaves the machine.
 set -euo pipefail
@@ -137,9 +139,42 @@ run_look() {
     fi
 }
 
+# The several-devices window over five Ethernet configurations (the stand-in updater fails for 127.0.0.3) and a
+# serial one on a port that is not there; the echo checks go to loopback addresses only.
+run_fleet() {
+    local build cli stand_in workspace=$scratch/workspace-fleet k
+    build=$(dirname "$(dirname "$program")")
+    cli=$build/cli/quillon-cli
+    stand_in=$build/tests/stand_in_updater
+    [[ -x $cli && -x $stand_in ]] || { echo "test_atspi: quillon-cli or the stand-in updater is not built" >&2; failed=1; return; }
+    make_workspace fleet
+    mkdir -p "$workspace/MASTER" "$workspace/PROJECTS"
+    printf 'serial firmware' >"$workspace/MASTER/sim40926.sim"
+    printf 'Ethernet firmware' >"$workspace/MASTER/Sim40926K.sim"
+    for k in 1 2 3 4 5; do
+        "$cli" new "$workspace/PROJECTS/E$k" Device_Type_Type=1 Ethernet_IP1=127 Ethernet_IP2=0 Ethernet_IP3=0 \
+            Ethernet_IP4=$k >/dev/null
+    done
+    "$cli" new "$workspace/PROJECTS/Z-Serial" >/dev/null
+    cp "$stand_in" "$workspace/Ethernet_Update"
+    cp "$stand_in" "$workspace/Ser_40926_Update"
+    printf 'sleep_ms=300\nexit_if=127.0.0.3|4\n' >"$workspace/Ethernet_Update.control"
+    echo "test_atspi: several devices"
+    "$program" --workspace "$workspace" >"$scratch/quillon-fleet.log" 2>&1 &
+    pids+=($!)
+    quillon_pid=$!
+    main=$(window "Configurator SW40926")
+    xdotool windowfocus --sync "$main" key ctrl+shift+u
+    check "^Update several devices$"
+    /usr/bin/python3 scripts/atspi_fleet.py quillon "$workspace/Ethernet_Update.log" "$workspace/Ser_40926_Update.log" \
+        E1 E2 E3 E4 E5 Z-Serial -- success success "exit code 4" success success || failed=1
+    kill "$quillon_pid" 2>/dev/null || true
+}
+
 for look in light dark; do
     run_look "$look"
 done
+run_fleet
 if ((failed)); then
     cat "$scratch"/quillon-*.log >&2
     echo "test_atspi: FAILED" >&2

@@ -1,6 +1,7 @@
 #include "USheet_Content.h"
 
 #include "UAtomic_File.h"
+#include "UFleet.h"
 #include "UGround.h"
 #include "UImage_Keys.h"
 #include "UParGen_File.h"
@@ -22,6 +23,14 @@ QString Number(const QLocale &locale, qint64 value)
     // Rates, IDs and offsets are read off the device's label and manual: no group separators.
     plain.setNumberOptions(QLocale::OmitGroupSeparator);
     return plain.toString(value);
+}
+
+// Seconds to a tenth, with the locale's decimal point.
+QString Seconds(const QLocale &locale, double value)
+{
+    QLocale plain = locale;
+    plain.setNumberOptions(QLocale::OmitGroupSeparator);
+    return plain.toString(value, 'f', 1);
 }
 
 QString Parity_Text(uint8_t parity, TText_Source texts)
@@ -136,24 +145,6 @@ TSheet_Section Runs_Section(const QString &confDir, const QLocale &locale, TText
     return section;
 }
 
-QString Ending_Text(const TFleet_Row &row, TText_Source texts)
-{
-    if (row.Ending == u"skipped")
-        return texts(688);
-    static const TRun_Ending endings[] = {TRun_Ending::Success,   TRun_Ending::Failed, TRun_Ending::Crashed,
-                                          TRun_Ending::Cancelled, TRun_Ending::Limit,  TRun_Ending::Not_Started,
-                                          TRun_Ending::Unknown};
-    for (const TRun_Ending ending : endings) {
-        if (row.Ending == Ending_Name(ending)) {
-            TSent_Run run;
-            run.Ending = ending;
-            run.Exit_Code = row.Exit_Code;
-            return Run_Ending_Text(run, texts);
-        }
-    }
-    return row.Ending;
-}
-
 QList<std::pair<QString, QString>> Date_And_Workspace(const QString &workspaceDir, const QDateTime &now,
                                                       const QLocale &locale, TText_Source texts)
 {
@@ -217,7 +208,7 @@ TSheet Config_Sheet(const QString &workspaceDir, const QString &confDir, const Q
     const QLocale locale = Sheet_Locale(texts);
     TSheet sheet;
     sheet.Page = page;
-    sheet.Page_Number = texts(689);
+    sheet.Page_Number = texts(685);
     sheet.Title = texts(651).arg(QFileInfo(confDir).fileName());
     sheet.Facts = Date_And_Workspace(workspaceDir, now, locale, texts);
 
@@ -227,7 +218,7 @@ TSheet Config_Sheet(const QString &workspaceDir, const QString &confDir, const Q
     try {
         images = Make_Config_Data(Join_Path(confDir, ParGen_File_Name), texts);
     } catch (const EQuillon_Error &error) {
-        settings.Note = texts(690).arg(error.Text());
+        settings.Note = texts(686).arg(error.Text());
         settings.Warning = true;
     }
     if (images) {
@@ -250,26 +241,30 @@ TSheet Config_Sheet(const QString &workspaceDir, const QString &confDir, const Q
     return sheet;
 }
 
-TSheet Fleet_Sheet(const QList<TFleet_Row> &rows, const QString &workspaceDir, const QDateTime &now,
+TSheet Fleet_Sheet(const QList<TFleet_Member> &members, const QString &workspaceDir, const QDateTime &now,
                    TText_Source texts, TPage_Size page)
 {
     const QLocale locale = Sheet_Locale(texts);
     TSheet sheet;
     sheet.Page = page;
-    sheet.Page_Number = texts(689);
-    sheet.Title = texts(682);
+    sheet.Page_Number = texts(685);
+    sheet.Title = texts(600);
     sheet.Facts = Date_And_Workspace(workspaceDir, now, locale, texts);
     int updated = 0, failed = 0, skipped = 0;
+    double seconds = 0;
     TSheet_Section section;
-    section.Table.Header = {texts(684), texts(1060), texts(1062), texts(685), texts(686)};
-    for (const TFleet_Row &row : rows) {
-        const bool wasSkipped = row.Ending == u"skipped";
-        (wasSkipped ? skipped : row.Exit_Code == 0 ? updated : failed)++;
-        section.Table.Rows.append({Escaped_Controls(row.Name), Escaped_Controls(row.Target), Ending_Text(row, texts),
-                                   row.Exit_Code ? locale.toString(*row.Exit_Code) : QString(),
-                                   wasSkipped ? QString() : texts(687).arg(locale.toString(row.Duration_S, 'f', 1))});
+    section.Table.Header = {texts(603), texts(1060), texts(1062), texts(682), texts(683)};
+    for (const TFleet_Member &member : members) {
+        const TFleet_Outcome outcome = Fleet_Outcome(member);
+        (outcome == TFleet_Outcome::Skipped ? skipped : outcome == TFleet_Outcome::Updated ? updated : failed)++;
+        seconds += member.Duration_S;
+        const QString duration = texts(684).arg(Seconds(locale, member.Duration_S));
+        section.Table.Rows.append({Escaped_Controls(member.Name), Escaped_Controls(member.Target()),
+                                   Fleet_Ending_Text(member, texts),
+                                   member.Exit_Code ? locale.toString(*member.Exit_Code) : QString(),
+                                   outcome == TFleet_Outcome::Skipped ? QString() : duration});
     }
-    section.Heading = texts(683).arg(updated).arg(failed).arg(skipped);
+    section.Heading = texts(628).arg(updated).arg(failed).arg(skipped).arg(Seconds(locale, seconds));
     sheet.Sections.append(section);
     return sheet;
 }
@@ -282,8 +277,8 @@ void Write_Sheet_Pdf(const QString &path, const TSheet &sheet, TSheet_Renderer r
     Save_Bytes_Atomically(path, pdf);
 }
 
-void Write_Fleet_Pdf(const QString &path, const QList<TFleet_Row> &rows, const QString &workspaceDir,
+void Write_Fleet_Pdf(const QString &path, const QList<TFleet_Member> &members, const QString &workspaceDir,
                      TSheet_Renderer render, TText_Source texts, TPage_Size page)
 {
-    Write_Sheet_Pdf(path, Fleet_Sheet(rows, workspaceDir, QDateTime::currentDateTime(), texts, page), render);
+    Write_Sheet_Pdf(path, Fleet_Sheet(members, workspaceDir, QDateTime::currentDateTime(), texts, page), render);
 }

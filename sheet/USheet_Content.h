@@ -7,6 +7,7 @@
 
 #include "USheet.h"
 
+#include "UFleet.h"
 #include "ULanguage.h"
 #include "USaveBincc.h"
 
@@ -36,19 +37,10 @@ std::optional<TPage_Size> Page_Size_Named(const QString &name);
 TSheet Config_Sheet(const QString &workspaceDir, const QString &confDir, const QDateTime &now,
                     TText_Source texts = English_Text, TPage_Size page = TPage_Size::A4);
 
-// One configuration of an update of several: how its update ended.
-struct TFleet_Row
-{
-    QString Name;
-    QString Target;
-    // The run's ending as run.json names it ("success", "failed", ...), "not-started" or "skipped".
-    QString Ending;
-    std::optional<int> Exit_Code;
-    double Duration_S = 0;
-};
-
-// The summary of an update of several configurations: one row per configuration, in the order given.
-TSheet Fleet_Sheet(const QList<TFleet_Row> &rows, const QString &workspaceDir, const QDateTime &now,
+// The summary of an update of several configurations: the counts of updated, failed and skipped ones and the
+// time they took, then one row per member in the order given (name, target, ending in words, exit code,
+// duration).
+TSheet Fleet_Sheet(const QList<TFleet_Member> &members, const QString &workspaceDir, const QDateTime &now,
                    TText_Source texts = English_Text, TPage_Size page = TPage_Size::A4);
 
 // Paints a sheet as PDF bytes: Sheet_Pdf (USheet_Page), linked into the window program or loaded by quillon-cli.
@@ -56,7 +48,7 @@ using TSheet_Renderer = QByteArray (*)(const TSheet &sheet);
 
 // The sheet rendered and written to path through the atomic writer; throws EQuillon_Error when it cannot be.
 void Write_Sheet_Pdf(const QString &path, const TSheet &sheet, TSheet_Renderer render);
-// The summary of an update of several configurations written to path as a PDF (a window passes Sheet_Pdf and
-// Lang, quillon-cli its loaded renderer and the built-in English). Throws EQuillon_Error.
-void Write_Fleet_Pdf(const QString &path, const QList<TFleet_Row> &rows, const QString &workspaceDir,
+// The summary of an update of several configurations written to path as a PDF, dated now (a window passes
+// Sheet_Pdf and Lang, quillon-cli its loaded renderer and the built-in English). Throws EQuillon_Error.
+void Write_Fleet_Pdf(const QString &path, const QList<TFleet_Member> &members, const QString &workspaceDir,
                      TSheet_Renderer render, TText_Source texts = English_Text, TPage_Size page = TPage_Size::A4);

@@ -3,7 +3,9 @@
 // beside it (base64), written before it sleeps so that a test sees a run under way, and "finished" after it. <own
 // path>.control, when present, holds "sleep_ms=N" and "exit=N" lines: how long to sleep and the exit code, and "stdout=TEXT" and "stderr=TEXT" lines it writes there;
 // "tick_ms=N" prints "tick K" every N ms while it sleeps, and "child=1" (Linux) first starts a child that ignores
-// SIGTERM, sleeps a minute and writes its process id to <own path>.child, as an updater's helper process would.
+// SIGTERM, sleeps a minute and writes its process id to <own path>.child, as an updater's helper process would;
+// "exit_if=TEXT|N" exits with N instead when its arguments or the Ethernet_Update.xml beside it hold TEXT (one
+// converter of several that fails).
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,6 +30,7 @@ int main(int argc, char *argv[])
     bool child = false;
     QByteArray toOut;
     QByteArray toErr;
+    QList<QByteArray> exitIf;
     QFile control(self + QStringLiteral(".control"));
     if (control.open(QIODevice::ReadOnly)) {
         for (const QByteArray &line : control.readAll().split('\n')) {
@@ -43,6 +46,8 @@ int main(int argc, char *argv[])
                 tickMs = line.mid(8).trimmed().toInt();
             else if (line.startsWith("child="))
                 child = line.mid(6).trimmed() == "1";
+            else if (line.startsWith("exit_if="))
+                exitIf.append(line.mid(8));
         }
     }
     QByteArray record = "run\ncwd=" + QDir::currentPath().toUtf8() + '\n';
@@ -53,7 +58,14 @@ int main(int argc, char *argv[])
     for (const QString &argument : QCoreApplication::arguments().mid(1))
         record += "arg=" + argument.toUtf8() + '\n';
     QFile xml(QFileInfo(self).dir().filePath(QStringLiteral("Ethernet_Update.xml")));
-    record += "xml=" + (xml.open(QIODevice::ReadOnly) ? xml.readAll().toBase64() : QByteArray("none")) + '\n';
+    const QByteArray xmlBytes = xml.open(QIODevice::ReadOnly) ? xml.readAll() : QByteArray();
+    record += "xml=" + (xml.isOpen() ? xmlBytes.toBase64() : QByteArray("none")) + '\n';
+    const QByteArray seen = xmlBytes + QCoreApplication::arguments().join(u' ').toUtf8();
+    for (const QByteArray &rule : std::as_const(exitIf)) {
+        const qsizetype bar = rule.lastIndexOf('|');
+        if (bar > 0 && seen.contains(rule.left(bar)))
+            exitCode = rule.mid(bar + 1).trimmed().toInt();
+    }
     record += "end\n";
     QFile log(self + QStringLiteral(".log"));
     if (!log.open(QIODevice::WriteOnly | QIODevice::Append) || log.write(record) != record.size() || !log.flush())

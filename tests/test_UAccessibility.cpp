@@ -4,6 +4,7 @@
 
 #include "UAbout.h"
 #include "UBoot.h"
+#include "UFleet_Update.h"
 #include "UHistory.h"
 #include "UKept_Run.h"
 #include "ULanguage.h"
@@ -120,8 +121,8 @@ private slots:
         return;
 
         CHECK(main, u"Btn_New"_s,
-              Names({"Btn_New", "Btn_Open", "Btn_Prm_Gen", "Btn_Sheet", "Btn_CreateBin", "Btn_History", "Btn_Info", "Btn_Opz",
-                     "Btn_Close"}));
+              Names({"Btn_New", "Btn_Open", "Btn_Prm_Gen", "Btn_Sheet", "Btn_CreateBin", "Btn_History", "Btn_Fleet",
+                     "Btn_Info", "Btn_Opz", "Btn_Close"}));
 
         Show(main->FNew_Project);
         CHECK(main->FNew_Project, u"E_New_Proj"_s, Names({"E_New_Proj", "Btn_OK", "Btn_Cancel"}));
@@ -215,6 +216,15 @@ private slots:
         QCOMPARE(main->FHistory->Runs.size(), 2);
         CHECK(main->FHistory, u"LB_Runs"_s, Names({"LB_Runs", "LB_Differences", "Btn_Open_Folder", "Btn_OK"}));
         main->FHistory->hide();
+
+        // The several-devices window with Line2 listed, after a run so that every button can be used.
+        TFFleet_Update *fleet = main->FFleet_Update;
+        Show(fleet);
+        QCOMPARE(fleet->Rows.size(), 1);
+        CHECK(fleet, u"TB_Configs"_s,
+              Names({"TB_Configs", "Btn_Tick_Pending", "Btn_Tick_All", "Btn_Tick_None", "CB_Update_Options",
+                     "CB_Read_Back", "M_Output", "Btn_Start", "Btn_Close"}));
+        fleet->hide();
 
         // The wait window has nothing to operate; what it shows is named all the same.
         auto *wait = update->findChild<TFWait *>();

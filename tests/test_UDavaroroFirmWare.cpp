@@ -1096,7 +1096,7 @@ private slots:
         // Made once: the first paints of the dialogs create nothing more.
         main->FAbout->show();
         QVERIFY(QTest::qWaitForWindowExposed(main->FAbout));
-        QCOMPARE(main->findChildren<QDialog *>(Qt::FindDirectChildrenOnly).size(), 7);
+        QCOMPARE(main->findChildren<QDialog *>(Qt::FindDirectChildrenOnly).size(), 8);
     }
 
     void A_click_before_the_first_paint_has_the_dialogs_made_first()

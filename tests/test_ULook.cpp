@@ -241,6 +241,8 @@ private slots:
                   {u"settings captions"_s, c.Form_Text, c.Back, 4.5},
                   {u"link"_s, c.Link, c.Back, 4.5},
                   {u"warning"_s, c.Warning, c.Back, 4.5},
+                  {u"warning in a list"_s, c.Warning, c.Field, 4.5},
+                  {u"success in a list"_s, c.Success, c.Field, 4.5},
                   {u"settings headings"_s, c.Header_Text, c.Header, 4.5},
                   {u"product code (large)"_s, c.Code, c.Back, 3},
                   {u"disabled caption"_s, c.Disabled_Text, c.Back, 3},

@@ -6,6 +6,7 @@
 
 #include "UAbout.h"
 #include "UBoot.h"
+#include "UFleet_Update.h"
 #include "UHistory.h"
 #include "UNew_Project.h"
 #include "UOpenConf.h"
@@ -59,7 +60,8 @@ private slots:
         check(main);
         for (QDialog *dialog :
              std::initializer_list<QDialog *>{main->FNew_Project, main->FOpenConf, main->FParGen, main->FBoot,
-                                              main->FSoftOptions, main->FAbout, main->FHistory}) {
+                                              main->FSoftOptions, main->FAbout, main->FHistory,
+                                              main->FFleet_Update}) {
             dialog->show();
             QVERIFY(QTest::qWaitForWindowExposed(dialog));
             check(dialog);

@@ -182,23 +182,32 @@ private slots:
     void A_long_table_goes_on_over_numbered_pages()
     {
         QUILLON_NEED_POPPLER();
-        QList<TFleet_Row> rows;
-        for (int i = 1; i <= 150; ++i)
-            rows.append({u"Station %1"_s.arg(i), u"10.0.0.%1"_s.arg(i), i % 3 ? u"success"_s : u"failed"_s,
-                         i % 3 ? 0 : 4, 12.5});
-        rows.append({u"Station 151"_s, u"10.0.0.151"_s, u"skipped"_s, std::nullopt, 0});
+        QList<TFleet_Member> members;
+        for (int i = 1; i <= 150; ++i) {
+            TFleet_Member member;
+            member.Name = u"Station %1"_s.arg(i);
+            member.Ip = u"10.0.0.%1"_s.arg(i);
+            member.Ending = i % 3 ? u"success"_s : u"failed"_s;
+            member.Exit_Code = i % 3 ? 0 : 4;
+            member.Duration_S = 12.5;
+            members.append(member);
+        }
+        TFleet_Member last;
+        last.Name = u"Station 151"_s;
+        last.Port = u"ttyUSB0"_s;
+        members.append(last);
         QTemporaryDir dir;
         const QString path = dir.filePath(u"fleet.pdf"_s);
-        Write_Fleet_Pdf(path, rows, dir.path(), Sheet_Pdf);
+        Write_Fleet_Pdf(path, members, dir.path(), Sheet_Pdf);
         const int pages = Pdf_Pages(path);
         QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
         const QString text = Pdf_Text(path);
-        for (const QString &words : {u"100 updated, 50 failed, 1 skipped"_s, u"Station 1 10.0.0.1 success 0 12.5 s"_s,
-                                     u"Station 3 10.0.0.3 exit code 4 4 12.5 s"_s, u"Station 151 10.0.0.151 skipped"_s,
+        for (const QString &words : {u"100 updated, 50 failed, 1 skipped, in 1875.0 s"_s, u"Station 1 10.0.0.1 success 0 12.5 s"_s,
+                                     u"Station 3 10.0.0.3 exit code 4 4 12.5 s"_s, u"Station 151 ttyUSB0 skipped"_s,
                                      u"Page %1 of %1"_s.arg(pages)})
             QVERIFY2(text.contains(words), qPrintable(words));
         // The header stands on every page.
-        QCOMPARE(text.count(u"Configuration Target Ending Exit code Duration"_s), pages);
+        QCOMPARE(text.count(u"Name Target Ending Exit code Duration"_s), pages);
     }
 };
 

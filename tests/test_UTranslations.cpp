@@ -7,6 +7,7 @@
 
 #include "UAbout.h"
 #include "UBoot.h"
+#include "UFleet_Update.h"
 #include "UHistory.h"
 #include "UKept_Run.h"
 #include "ULanguage.h"
@@ -227,6 +228,11 @@ TShown Render_Every_Window(DIRevevoriVezaDiva *main)
     }
     history->hide();
 
+    TFFleet_Update *fleet = main->FFleet_Update;
+    Show(fleet);
+    Collect(u"several devices"_s, fleet, shown);
+    fleet->hide();
+
     // The message boxes, each set of buttons the program uses; the settings dialog's question before it writes
     // over another program's ParGen.xml.
     const struct
@@ -234,15 +240,18 @@ TShown Render_Every_Window(DIRevevoriVezaDiva *main)
         QMessageBox::StandardButtons Buttons;
         TMessage_Kind Kind;
         QString Text;
+        QList<TButton_Caption> Captions = {};
     } boxes[] = {
         {QMessageBox::Ok, TMessage_Kind::Error, Lang(1146)},
         {QMessageBox::Yes | QMessageBox::No, TMessage_Kind::Confirmation, Lang(1146)},
         {QMessageBox::Ok | QMessageBox::Cancel, TMessage_Kind::Warning, Lang(1146)},
         {QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, TMessage_Kind::Confirmation,
          Lang(1178).arg(Conf_Name)},
+        {QMessageBox::Ok | QMessageBox::Ignore | QMessageBox::Abort, TMessage_Kind::Confirmation,
+         Lang(620).arg(Conf_Name, u"ttyUSB0"_s), Cable_Question_Captions()},
     };
-    for (const auto &[buttons, kind, text] : boxes) {
-        QMessageBox *box = Create_Message_Box(text, kind, buttons, main);
+    for (const auto &[buttons, kind, text, captions] : boxes) {
+        QMessageBox *box = Create_Message_Box(text, kind, buttons, main, captions);
         Show(box);
         Collect(u"message box %1"_s.arg(int(buttons)), box, shown);
         delete box;

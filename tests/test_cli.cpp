@@ -302,7 +302,7 @@ void Test_Cli::Texts_report_tells_what_each_line_did()
                                  "(\"1000\" was meant, 100 was read)"),
              lines[7].constData());
     QVERIFY2(lines[8].startsWith("warning: line 6: nothing set: ") && !lines[8].contains('\0'), lines[8].constData());
-    QVERIFY2(lines[9].startsWith("292 of 295 shown entries with letters are left in English: 0 1 2 "),
+    QVERIFY2(lines[9].startsWith("365 of 368 shown entries with letters are left in English: 0 1 2 "),
              lines[9].constData());
     run = Run({"texts", file});
     QCOMPARE(run.Out.split('\n')[20], QByteArray("20\ta\\x1B[2Jb\\x7F"));
@@ -802,7 +802,7 @@ void Test_Cli::Several_configurations_are_updated_one_after_the_other()
     // The summary as a PDF too: a row per configuration with its ending.
     QUILLON_NEED_POPPLER();
     const QString text = Pdf_Text(summary);
-    for (const char *words : {"Update of several devices", "0 updated, 2 failed, 0 skipped",
+    for (const char *words : {"Update several devices", "0 updated, 2 failed, 0 skipped, in ",
                               "Halle 2 127.0.0.2 exit code 4 4", "Halle 18 127.0.0.18 exit code 4 4"})
         QVERIFY2(text.contains(QLatin1String(words)), qPrintable(text));
 #endif

@@ -10,6 +10,7 @@
 #include "UBoot.h"
 #include "UComon.h"
 #include "UDavaroroFirmWare.h"
+#include "UFleet_Update.h"
 #include "UHistory.h"
 #include "ULanguage.h"
 #include "ULook.h"
@@ -43,6 +44,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTableWidget>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -196,6 +199,93 @@ void Add_Language(const QString &languageDir, const QString &name, QList<QColor>
     painter.end();
     if (!flag.save(QDir(languageDir).filePath(name + QStringLiteral(".bmp")), "BMP"))
         Failed = true;
+}
+
+// A device that answers every echo request at once: the pictures send nothing over any network.
+class TAnswering_Echo_Client : public TEcho_Client
+{
+public:
+    void Set_Host(const QString &) override
+    {
+        QTimer::singleShot(0, this, [this] { emit Host_Ready(); });
+    }
+    void Send_Echo(const QByteArray &, int) override
+    {
+        QTimer::singleShot(1, this, [this] { emit Echo_Reply(32); });
+    }
+};
+
+// The several-devices window over a plant of Ethernet converters whose stand-in updater (a shell script)
+// talks for a second and fails for one address; a picture in the middle of the run and one at its end.
+void Picture_Fleet(DIRevevoriVezaDiva *main, const QString &suffix = QString())
+{
+#ifdef Q_OS_UNIX
+    TFFleet_Update *fleet = main->FFleet_Update;
+    fleet->Echo_Client_Source = [] { return std::unique_ptr<TEcho_Client>(new TAnswering_Echo_Client); };
+    fleet->Port_Source = [] {
+        return QList<TSerial_Port>{{QStringLiteral("ttyUSB0"), QStringLiteral("/dev/ttyUSB0"), QString(), QString(),
+                                    QString()}};
+    };
+    fleet->Port_Check = [](const QString &) { return QString(); };
+    bool mid = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, fleet, [&] {
+        if (!mid && fleet->Running() && fleet->L_Progress->text().startsWith(u'3') &&
+            fleet->M_Output->toPlainText().contains(QStringLiteral("erasing"))) {
+            mid = true;
+            Picture(fleet, QStringLiteral("fleet_running") + suffix);
+        }
+    });
+    fleet->show();
+    fleet->Btn_Tick_All->click();
+    watch.start(50);
+    fleet->Btn_Start->click();
+    watch.stop();
+    if (!mid)
+        Failed = true;
+    fleet->TB_Configs->clearSelection();
+    Picture(fleet, QStringLiteral("fleet_ended") + suffix);
+    fleet->hide();
+#else
+    Q_UNUSED(main);
+    Q_UNUSED(suffix);
+#endif
+}
+
+// Ethernet configurations of their own addresses 10.1.2.<k>, and the stand-in updater.
+void Make_Fleet(const QString &workspaceDir)
+{
+    const struct
+    {
+        const char *Name;
+        int Address;
+    } plant[] = {{"Halle 2", 21}, {"Halle 18", 22}, {"Press 1", 31}, {"Press 2", 32}, {"Press 10", 40}};
+    for (const auto &one : plant) {
+        TParGen_Fields fields = No_File_Fields();
+        fields.Device_Type_Type = 1;
+        fields.Ethernet_IP[0] = QStringLiteral("10");
+        fields.Ethernet_IP[1] = QStringLiteral("1");
+        fields.Ethernet_IP[2] = QStringLiteral("2");
+        fields.Ethernet_IP[3] = QString::number(one.Address);
+        const QString dir = Join_Path(workspaceDir, QStringLiteral("PROJECTS"), QLatin1String(one.Name));
+        QDir().mkpath(dir);
+        TXml_Document xml;
+        Save_ParGen(xml, fields, Join_Path(dir, ParGen_File_Name));
+    }
+    QDir(workspaceDir).mkpath(QStringLiteral("MASTER"));
+    QFile firmware(Join_Path(workspaceDir, QStringLiteral("MASTER/Sim40926K.sim")));
+    if (!firmware.open(QIODevice::WriteOnly) || firmware.write("Ethernet firmware") < 0)
+        Failed = true;
+    QFile updater(Updater_Path(workspaceDir, Ethernet_Updater_Base));
+    if (!updater.open(QIODevice::WriteOnly) ||
+        updater.write("#!/bin/sh\n"
+                      "echo \"connecting ...\"; sleep 0.3; echo connected; echo \"erasing flash ... done\"\n"
+                      "sleep 0.6; echo \"writing configuration: 100 %\"\n"
+                      "if grep -q 10.1.2.31 Ethernet_Update.xml; then echo \"read back: no answer\"; exit 3; fi\n"
+                      "echo \"read back: 2048 bytes, equal\"; echo done\n") < 0)
+        Failed = true;
+    updater.close();
+    updater.setPermissions(updater.permissions() | QFile::ExeOwner);
 }
 
 } // namespace
@@ -477,6 +567,14 @@ int main(int argc, char *argv[])
                     TMessage_Kind::Warning);
     boot->hide();
 
+    // Several devices in one run, and the question before each serial one.
+    Make_Fleet(workspace.path());
+    Picture_Fleet(main.get());
+    Picture_Message(main->FFleet_Update, Lang(620).arg(QStringLiteral("Line2"), QStringLiteral("ttyUSB0")),
+                    QStringLiteral("fleet_cable_question"), TMessage_Kind::Confirmation,
+                    QMessageBox::Ok | QMessageBox::Ignore | QMessageBox::Abort, Cable_Question_Captions(),
+                    QMessageBox::Ok);
+
     // The windows in each shipped translation, switched as the options dialog does.
     const struct
     {
@@ -514,6 +612,8 @@ int main(int argc, char *argv[])
         history->show();
         Picture(history, QStringLiteral("history") + suffix);
         history->hide();
+        if (suffix == QStringLiteral("_deutsch"))
+            Picture_Fleet(main.get(), suffix);
         options->show();
         Picture_Message(options, Lang(316) + Language_Name + Lang(317) + QStringLiteral("English") + Lang(318),
                         QStringLiteral("options_language_question") + suffix, TMessage_Kind::Confirmation,
@@ -547,6 +647,9 @@ int main(int argc, char *argv[])
     history->show();
     Picture(history, QStringLiteral("dark_history"));
     history->hide();
+    main->FFleet_Update->show();
+    Picture(main->FFleet_Update, QStringLiteral("dark_fleet"));
+    main->FFleet_Update->hide();
     options->show();
     options->PC_Options->setCurrentWidget(options->TS_Soft_Settings);
     options->CB_Look->setCurrentIndex(options->CB_Look->findData(QStringLiteral("dark")));
