@@ -107,6 +107,7 @@ TFFleet_Update::TFFleet_Update(QWidget *parent)
                                 QAbstractItemView::AnyKeyPressed);
     TB_Configs->setTabKeyNavigation(false);
     TB_Configs->verticalHeader()->hide();
+    TB_Configs->verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 8);
     TB_Configs->horizontalHeader()->setStretchLastSection(true);
     TB_Configs->horizontalHeader()->setSectionsMovable(false);
 
@@ -123,18 +124,26 @@ TFFleet_Update::TFFleet_Update(QWidget *parent)
     Btn_Tick_Pending = button(ticks, "Btn_Tick_Pending");
     Btn_Tick_All = button(ticks, "Btn_Tick_All");
     Btn_Tick_None = button(ticks, "Btn_Tick_None");
-    L_Update_Option = Create_Label(ticks, QStringLiteral("L_Update_Option"), 0, 0, true);
-    CB_Update_Options = new QComboBox(ticks);
-    CB_Update_Options->setObjectName(QStringLiteral("CB_Update_Options"));
-    CB_Read_Back = new QCheckBox(ticks);
-    CB_Read_Back->setObjectName(QStringLiteral("CB_Read_Back"));
     tickRow->addWidget(Btn_Tick_Pending);
     tickRow->addWidget(Btn_Tick_All);
     tickRow->addWidget(Btn_Tick_None);
     tickRow->addStretch(1);
-    tickRow->addWidget(L_Update_Option);
-    tickRow->addWidget(CB_Update_Options);
-    tickRow->addWidget(CB_Read_Back);
+    // What is sent, on a line of its own: translations are longer than the English captions.
+    auto *options = new QWidget(this);
+    options->setObjectName(QStringLiteral("P_Options"));
+    auto *optionRow = new QHBoxLayout(options);
+    optionRow->setContentsMargins(0, 0, 0, 0);
+    L_Update_Option = Create_Label(options, QStringLiteral("L_Update_Option"), 0, 0, true);
+    CB_Update_Options = new QComboBox(options);
+    CB_Update_Options->setObjectName(QStringLiteral("CB_Update_Options"));
+    CB_Update_Options->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    CB_Read_Back = new QCheckBox(options);
+    CB_Read_Back->setObjectName(QStringLiteral("CB_Read_Back"));
+    optionRow->addWidget(L_Update_Option);
+    optionRow->addWidget(CB_Update_Options);
+    optionRow->addSpacing(Gap);
+    optionRow->addWidget(CB_Read_Back);
+    optionRow->addStretch(1);
 
     L_Progress = Create_Label(this, QStringLiteral("L_Progress"), Margin, 0, true);
     L_Output = Create_Label(this, QStringLiteral("L_Output"), Margin, 0);
@@ -149,7 +158,7 @@ TFFleet_Update::TFFleet_Update(QWidget *parent)
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(Margin, Gap, Right_Margin, Gap);
     column->setSpacing(Gap / 2);
-    for (QWidget *widget : {static_cast<QWidget *>(L_Configs), static_cast<QWidget *>(TB_Configs), ticks,
+    for (QWidget *widget : {static_cast<QWidget *>(L_Configs), static_cast<QWidget *>(TB_Configs), ticks, options,
                             static_cast<QWidget *>(L_Progress), static_cast<QWidget *>(L_Output),
                             static_cast<QWidget *>(M_Output)}) {
         widget->setParent(body);
@@ -497,6 +506,7 @@ void TFFleet_Update::Run_Row(int row, int n, int count)
     Current_N = n;
     Current_Count = count;
     Output_Size = -1;
+    M_Output->clear();
     Member_Clock.start();
     TB_Configs->setCurrentCell(row, Name_Column);
     TUpdate_Request request;
@@ -550,7 +560,8 @@ void TFFleet_Update::Run_Row(int row, int n, int count)
     if (!result.Log_Problem.isEmpty())
         member.Message += u' ' + Lang(1117).arg(result.Log_Problem);
     Show_Progress();
-    if (!member.Message.isEmpty())
+    // Why it did not run stays in view until the next one starts; a run's own ending is its row's.
+    if (result.Ending != TUpdate_Ending::Ran || !result.Log_Problem.isEmpty())
         M_Output->appendPlainText(Escaped_Controls(member.Name) + QStringLiteral(": ") + Escaped_Controls(member.Message));
 }
 

@@ -37,10 +37,12 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -231,13 +233,17 @@ void Picture_Fleet(DIRevevoriVezaDiva *main, const QString &suffix = QString())
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, fleet, [&] {
         if (!mid && fleet->Running() && fleet->L_Progress->text().startsWith(u'3') &&
-            fleet->M_Output->toPlainText().contains(QStringLiteral("erasing"))) {
+            fleet->M_Output->toPlainText().contains(QStringLiteral("erasing")) &&
+            !fleet->M_Output->toPlainText().contains(QStringLiteral("writing"))) {
             mid = true;
             Picture(fleet, QStringLiteral("fleet_running") + suffix);
         }
     });
     fleet->show();
-    fleet->Btn_Tick_All->click();
+    // The plant's converters; the workspace's other configurations have no target.
+    fleet->Tick_Rows([](const TFleet_Row &row) {
+        return row.Member.Name.startsWith(QStringLiteral("Halle")) || row.Member.Name.startsWith(QStringLiteral("Press"));
+    });
     watch.start(50);
     fleet->Btn_Start->click();
     watch.stop();
