@@ -60,6 +60,16 @@ void Click(QWidget *window, const char *name)
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
+// Step 1, Open Configuration: the configuration at row of the open dialog, with OK.
+void Open_Row(DIRevevoriVezaDiva *main, int row)
+{
+    When_Shown(main->FOpenConf, [main, row] {
+        main->FOpenConf->ListBox1->setCurrentRow(row);
+        QTest::mouseClick(main->FOpenConf->Btn_OK, Qt::LeftButton);
+    });
+    Click(main, "Btn_Open");
+}
+
 QByteArray Settings_Xml(const QString &body, const QString &root = QStringLiteral("Conf_Settings"))
 {
     return QStringLiteral("<%1>%2</%1>").arg(root, body).toUtf8();
@@ -882,13 +892,7 @@ private slots:
         DIRevevoriVezaDiva *main = program.Start();
         QLabel *state = Label(main, "L_Send_State");
         QVERIFY(!state->isVisible());
-        const auto open = [main](int row) {
-            When_Shown(main->FOpenConf, [main, row] {
-                main->FOpenConf->ListBox1->setCurrentRow(row);
-                QTest::mouseClick(main->FOpenConf->Btn_OK, Qt::LeftButton);
-            });
-            Click(main, "Btn_Open");
-        };
+        const auto open = [main](int row) { Open_Row(main, row); };
         open(0);
         QCOMPARE(state->text(), With_Times(QStringLiteral("In sync: sent to ttyUSB0 on %1, read back on"), {first}));
 
@@ -937,13 +941,7 @@ private slots:
         DIRevevoriVezaDiva *main = program.Start();
         auto *view = main->findChild<TConverter_View *>(QStringLiteral("I_Converter"));
         QVERIFY(view && !view->isVisible());
-        const auto open = [main](int row) {
-            When_Shown(main->FOpenConf, [main, row] {
-                main->FOpenConf->ListBox1->setCurrentRow(row);
-                QTest::mouseClick(main->FOpenConf->Btn_OK, Qt::LeftButton);
-            });
-            Click(main, "Btn_Open");
-        };
+        const auto open = [main](int row) { Open_Row(main, row); };
         open(0);
         QVERIFY(view->isVisible());
         // A picture to a screen reader, described in the words it shows.

@@ -339,16 +339,8 @@ int main(int argc, char *argv[])
 
     // Plant North, with Ethernet, Port 0 at 9600 bit/s EVEN and two updates kept: the drawing in the window and
     // its sheet (sheet.pdf, which scripts/screenshots.sh turns into sheet_page.png).
-    const auto open_plant = [&main] {
-        Conf_Name = QStringLiteral("Plant North");
-        Conf_Dir = Join_Path(Projects_Dir, Conf_Name);
-        Set_Files();
-        main->Show_Configuration_Box();
-        main->Show_Send_State();
-        main->Show_Converter();
-    };
-    const auto open_line2 = [&main] {
-        Conf_Name = QStringLiteral("Line2");
+    const auto open = [&main](const QString &name) {
+        Conf_Name = name;
         Conf_Dir = Join_Path(Projects_Dir, Conf_Name);
         Set_Files();
         main->Show_Configuration_Box();
@@ -356,9 +348,7 @@ int main(int argc, char *argv[])
         main->Show_Converter();
     };
     {
-        Conf_Name = QStringLiteral("Plant North");
-        Conf_Dir = Join_Path(Projects_Dir, Conf_Name);
-        Set_Files();
+        open(QStringLiteral("Plant North"));
         TParGen_Fields fields = No_File_Fields();
         fields.Device_Type_Type = 1;
         fields.Port_0_Baud = 3;
@@ -378,7 +368,7 @@ int main(int argc, char *argv[])
         Keep_Run(QStringLiteral("ethernet"), QStringLiteral("10.1.2.30"), 0, TRun_Ending::Failed, 3, 2);
         Keep_Run(QStringLiteral("ethernet"), QStringLiteral("10.1.2.30"), 2, TRun_Ending::Success, 0, 1);
     }
-    open_plant();
+    open(QStringLiteral("Plant North"));
     Picture(main.get(), QStringLiteral("main_converter"));
     try {
         Write_Sheet_Pdf(QDir(Out_Dir).filePath(QStringLiteral("sheet.pdf")),
@@ -389,7 +379,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", qPrintable(error.Text()));
         Failed = true;
     }
-    open_line2();
+    open(QStringLiteral("Line2"));
 
     TFNew_Project *newProject = main->FNew_Project;
     newProject->show();
@@ -639,9 +629,9 @@ int main(int argc, char *argv[])
     Apply_Look(TLook::Dark);
     main->Show_Update_Link(false);
     Picture(main.get(), QStringLiteral("dark_main_configuration_open"));
-    open_plant();
+    open(QStringLiteral("Plant North"));
     Picture(main.get(), QStringLiteral("dark_main_converter"));
-    open_line2();
+    open(QStringLiteral("Line2"));
     Picture_Focus(main.get(), main->Btn_Open, QStringLiteral("dark_focus_main_button"));
     parGen->show();
     Picture(parGen, QStringLiteral("dark_settings_new_configuration"));
