@@ -54,7 +54,7 @@ core_suites=(test_UComon test_USerial_Ports_Registry test_UXml_Document test_USa
              test_UUpdater_Lock
              test_UWorkspace test_cli test_cli_toolkit test_fuzz_replay)
 window_suites=(test_UDavaroroFirmWare test_UNew_Project test_UOpenConf test_UParGen test_USoftOptions test_UAbout
-               test_ULook test_UApplication test_UBoot)
+               test_ULook test_UApplication test_UBoot test_USheet)
 suites=("${core_suites[@]}" "${window_suites[@]}")
 jobs=$(nproc)
 ((jobs > 2)) && jobs=2
