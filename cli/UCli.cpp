@@ -11,6 +11,7 @@
 #include "UProvision_Journal.h"
 #include "UWorkspace.h"
 #include "UXml_Document.h"
+#include "UCsv_Table.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -31,6 +32,8 @@ const char *Update_Check(TOptions given)
         return "update needs either --port or --ip";
     if ((given & (Opt_Port | Opt_Ip)) && (given & (Opt_Pending | Opt_Targets)))
         return "--port and --ip name one device: with --pending or --targets each configuration has its own";
+    if ((given & Opt_Encoding) && !(given & Opt_Targets))
+        return "--encoding goes with provision and update --targets";
     return nullptr;
 }
 
@@ -50,23 +53,31 @@ const char *Provision_Check(TOptions given)
 const TCli_Command Commands[] = {
     {"new", 1, 26, "NAME [KEY=VALUE ...]", 0, 0, nullptr, Cli_New,
      "  new NAME [KEY=VALUE ...]\n"
-     "                       Make the configuration NAME (a path as for import; with --workspace DIR a name in\n"
-     "                       DIR/PROJECTS) as steps 1 and 2 of the window make it with OK: the name rules of a\n"
-     "                       new configuration, ParGen.xml with the values of a new one and each KEY=VALUE in\n"
-     "                       place (a list's value as the settings dialog lists it, 9600, EVEN, RS485, With\n"
-     "                       Ethernet Port, in any case, or its index), checked as OK checks it, and the two\n"
-     "                       images built from it. An existing NAME is refused; nothing is made on a refusal.\n"},
+     "                       Make the configuration NAME (a bare name in the workspace's PROJECTS, made when\n"
+     "                       missing; a path with a separator) as steps 1 and 2 of the window make it with OK:\n"
+     "                       the name rules of a new configuration, ParGen.xml with the values of a new one and\n"
+     "                       each KEY=VALUE in place (a list's value as the settings dialog lists it in any\n"
+     "                       shipped language, 9600, EVEN, Gerade, RS485, With Ethernet Port, in any case, or\n"
+     "                       its index), checked as OK checks it, and the two images built from it. An existing\n"
+     "                       NAME is refused; nothing is made on a refusal.\n"},
+    {"set", 2, 26, "CONFIG KEY=VALUE ...", 0, 0, nullptr, Cli_Set,
+     "  set CONFIG KEY=VALUE ...\n"
+     "                       Change values of an existing configuration, given as new takes them; the whole\n"
+     "                       result is checked as OK checks it, then ParGen.xml and the two images are written\n"
+     "                       together. A refused value names the key and the choices and changes nothing.\n"},
     {"build", 1, 1, "CONFIG_DIR", 0, 0, nullptr, Cli_Build,
      "  build CONFIG_DIR     Build CONFIG_DIR/bin/bank.bin and bankK.bin from CONFIG_DIR/ParGen.xml,\n"
      "                       exactly as the update step does, and print their sizes and the image's checksum.\n"},
     {"inspect", 1, 1, "FILE", Opt_Json, 0, nullptr, Cli_Inspect,
      "  inspect FILE         Decode a bank.bin (4 or 17 bytes) or bankK.bin (2048 bytes) into named fields;\n"
      "                       --json prints the same as one JSON object. Exit 1 when the file is not well formed.\n"},
-    {"check", 1, 1, "CONFIG_DIR", 0, 0, nullptr, Cli_Check,
-     "  check CONFIG_DIR     Whether the configuration may be sent to a device, as update decides it: prints OK,\n"
+    {"check", 1, 1, "CONFIG_DIR", Opt_Json, 0, nullptr, Cli_Check,
+     "  check CONFIG_DIR [--json]\n"
+     "                       Whether the configuration may be sent to a device, as update decides it: prints OK,\n"
      "                       or the first reason it may not and exits 1 (no ParGen.xml, a file that cannot be\n"
      "                       read or is not well formed, a list index outside its list, a flag other than 0\n"
-     "                       or 1, or the first range rule of the settings dialog that fails).\n"},
+     "                       or 1, or the first range rule of the settings dialog that fails); --json prints\n"
+     "                       the verdict and the reason as one JSON object.\n"},
     {"verify", 1, 1, "CONFIG_DIR", 0, 0, nullptr, Cli_Verify,
      "  verify CONFIG_DIR    Exit 0 when CONFIG_DIR/bin/bank.bin and bankK.bin are exactly what build would\n"
      "                       write now from ParGen.xml and check accepts the configuration; else exit 1 naming\n"
@@ -78,11 +89,11 @@ const TCli_Command Commands[] = {
     {"ports", 0, 0, "", 0, 0, nullptr, Cli_Ports,
      "  ports                List the serial ports the update dialog offers, one per line.\n"},
     {"update", 0, 10000, "CONFIG_DIR",
-     Update_Options | Opt_Pending | Opt_Targets | Opt_Keep_Going | Opt_Json | Opt_Report_Pdf, 0,
+     Update_Options | Opt_Pending | Opt_Targets | Opt_Encoding | Opt_Keep_Going | Opt_Json | Opt_Report_Pdf, 0,
      Update_Check,
      Cli_Update,
-     "  update CONFIG_DIR (--port PORT | --ip ADDRESS) [--option 0|1|2] [--no-read-back]\n"
-     "  update CONFIG_DIR... | --pending [--targets FILE.csv] [--keep-going] [--option 0|1|2] [--no-read-back]\n"
+     "  update CONFIG_DIR (--port PORT | --ip ADDRESS) [--option 0|1|2] [--no-read-back] [--json]\n"
+     "  update CONFIG_DIR... | --pending [--targets FILE.csv [--encoding NAME]] [--keep-going] [--json]\n"
      "         [--report FILE.pdf]\n"
      "                       Update a device as the update dialog does: build the two files, then run the\n"
      "                       serial updater on PORT, or check with ICMP echo that ADDRESS answers, write\n"
@@ -92,9 +103,11 @@ const TCli_Command Commands[] = {
      "                       and configuration (default), 1 firmware, 2 configuration. Refused, with nothing\n"
      "                       written or started, when options 0 and 2 meet a configuration check refuses,\n"
      "                       when the firmware file the option needs is not in MASTER, or when the port does\n"
-     "                       not exist. Waits for the updater (at most 150 s), records the run in\n"
-     "                       CONFIG_DIR/update.log and exits with the updater's exit code. Of several, each\n"
-     "                       in turn, then a summary; --report FILE.pdf writes the summary as a PDF too.\n"},
+     "                       not exist. Waits for the updater (at most 150 s) and records the run in\n"
+     "                       CONFIG_DIR/update.log; exit 3 when the updater ends with another exit code than 0,\n"
+     "                       4 when it crashes or is killed, 5 past the wait limit. --json prints the run as\n"
+     "                       one JSON object (an array for several). Of several, each in turn, then a summary;\n"
+     "                       --report FILE.pdf writes the summary as a PDF too.\n"},
     {"import", 2, 3, "BANKK_FILE [BANK_FILE] CONFIG_DIR", Opt_Force, 0, nullptr, Cli_Import,
      "  import BANKK_FILE [BANK_FILE] CONFIG_DIR [--force]\n"
      "                       Recover a configuration from its images: check bankK.bin's checksum, then write\n"
@@ -134,16 +147,20 @@ const TCli_Command Commands[] = {
      "                       in words, the SHA-256 and checksum of the two images build writes now, what check\n"
      "                       says, its state and its last ten updates. --language takes the words from the\n"
      "                       workspace's LANGUAGE/NAME.lng or a shipped language (English by default).\n"},
-    {"provision", 2, 2, "TEMPLATE_DIR TABLE.csv", Opt_Update, Opt_Keep_Going | Update_Options, Provision_Check,
-     Cli_Provision,
-     "  provision TEMPLATE_DIR TABLE.csv [--update [--keep-going] [--option 0|1|2] [--no-read-back]]\n"
-     "                       Make one configuration per row of TABLE.csv beside TEMPLATE_DIR: the header is\n"
-     "                       \"name\" then ParGen.xml keys (and \"port\" or \"ip\" for --update); each row is the\n"
-     "                       template's ParGen.xml with the row's non-empty cells, checked as update checks it,\n"
-     "                       and built. Every row is checked first: any failure names row, column and reason\n"
-     "                       and creates nothing. --update then updates each one in table order as update\n"
-     "                       does, stopping at the first that does not end with exit code 0 (--keep-going goes\n"
-     "                       on).\n"},
+    {"provision", 2, 2, "TEMPLATE_DIR TABLE.csv", Opt_Update | Opt_Encoding | Opt_Json,
+     Opt_Keep_Going | Update_Options, Provision_Check, Cli_Provision,
+     "  provision TEMPLATE_DIR TABLE.csv [--encoding NAME] [--json]\n"
+     "            [--update [--keep-going] [--option 0|1|2] [--no-read-back]]\n"
+     "                       Make one configuration per row of TABLE.csv beside TEMPLATE_DIR: the header names\n"
+     "                       \"name\", ParGen.xml keys, \"ip\", \"mask\" and \"gateway\" (dotted addresses) and\n"
+     "                       \"port\" for --update, in any case; each row is the template's ParGen.xml with the\n"
+     "                       row's non-empty cells (list values as new takes them), checked as update checks\n"
+     "                       it, and built. Every row is checked first: each failing cell is named by row,\n"
+     "                       column and reason, and nothing is created. The table is CSV as a spreadsheet saves\n"
+     "                       it (comma, semicolon or tab; UTF-8, or UTF-16 with a byte-order mark); --encoding\n"
+     "                       names any other encoding (windows-1252). --update then updates each one in table\n"
+     "                       order as update does, stopping at the first that fails (--keep-going goes on).\n"
+     "                       --json prints one JSON object: the rows made (and their updates), or the problems.\n"},
 };
 
 // The options of the command line, in the order the help shows them.
@@ -160,8 +177,9 @@ const TCli_Option Options[] = {
     {Opt_Help, {"h", "help"}, "Show this help.", nullptr, nullptr},
     {Opt_Version, {"version"}, "Print the program's version and the workspace in use.", nullptr, nullptr},
     {Opt_Json, {"json"},
-     "inspect, where: print one JSON object; diff, history, status, update of several: print a JSON array.", nullptr,
-     nullptr},
+     "inspect, where, check, update, provision: print one JSON object; diff, history, status, update of several: "
+     "print a JSON array.",
+     nullptr, nullptr},
     {Opt_Report, {"report"},
      "texts: tell what the loader did with each line of FILE.lng. update of several: --report FILE.pdf writes the "
      "summary as a PDF.",
@@ -173,9 +191,9 @@ const TCli_Option Options[] = {
     {Opt_No_Read_Back, {"no-read-back"}, "update: do not read firmware and configuration back.", nullptr, nullptr},
     {Opt_Workspace,
      {"workspace"},
-     "The workspace (MASTER, PROJECTS, the updaters): update takes CONFIG_DIR from its PROJECTS, by path or by "
-     "name. Without it, update uses the workspace that holds CONFIG_DIR. new, import and provision write only "
-     "directly inside its PROJECTS.",
+     "The workspace (MASTER, PROJECTS, the updaters; else QUILLON_WORKSPACE, else the program's own): a bare "
+     "configuration name is one of its PROJECTS, for every command. With it, update takes CONFIG_DIR from its "
+     "PROJECTS only, and new, import, provision and set write only directly inside its PROJECTS.",
      "DIR",
      nullptr},
     {Opt_Force, {"force"}, "import: replace an existing ParGen.xml.", nullptr, nullptr},
@@ -186,6 +204,10 @@ const TCli_Option Options[] = {
     {Opt_Pending, {"pending"}, "update: every configuration of the workspace that is not in sync.", nullptr, nullptr},
     {Opt_Targets, {"targets"}, "update: where each configuration goes, a table of name,port or name,ip.",
      "FILE.csv", nullptr},
+    {Opt_Encoding, {"encoding"},
+     "provision, update --targets: the table's encoding when it is neither UTF-8 nor UTF-16 (windows-1252, or any "
+     "other Qt knows).",
+     "NAME", nullptr},
     {Opt_Output, {"o", "output"}, "report: the PDF to write.", "FILE.pdf", nullptr},
     {Opt_Language, {"language"}, "report: the language of the sheet (a LANGUAGE/NAME.lng or a shipped one).", "NAME",
      nullptr},
@@ -213,7 +235,9 @@ struct TOption_Rule
 };
 
 const TOption_Rule Option_Rules[] = {
-    {Opt_Json, TTaken::By_Command, "--json goes with inspect, diff, history, status, where and update of several"},
+    {Opt_Json, TTaken::By_Command,
+     "--json goes with inspect, check, diff, history, status, where, update and provision"},
+    {Opt_Encoding, TTaken::By_Command, "--encoding goes with provision and update --targets"},
     {Opt_Sent, TTaken::By_Command, "--sent goes with diff"},
     {Opt_Force, TTaken::By_Command, "--force goes with import"},
     {Opt_Raw, TTaken::By_Command, "--raw goes with diff"},
@@ -251,7 +275,17 @@ QString Description()
                        .arg(Program_Version);
     for (const TCli_Command &command : Commands)
         text += QLatin1String(command.Help);
-    return text + QStringLiteral("\nExit codes: 0 success, 1 failure (reason on stderr), 2 wrong command line.");
+    return text + QStringLiteral(
+                      "\nA bare CONFIG name (no directory separator) is that configuration of the workspace\n"
+                      "(--workspace, else QUILLON_WORKSPACE, else the program's own); a path (./Line2) is a path.\n"
+                      "\nExit codes, the same for every command:\n"
+                      "  0    done\n"
+                      "  1    refused, a check failed, or the compared differ (reason on stderr)\n"
+                      "  2    wrong command line, or an input that cannot be read\n"
+                      "  3    the updater ended with an exit code other than 0 (given on stderr)\n"
+                      "  4    the updater crashed or was killed\n"
+                      "  5    the updater did not end within the wait limit\n"
+                      "  130  cancelled with Ctrl-C (128 + the signal)");
 }
 
 // "build, inspect, ... or provision."
@@ -458,10 +492,17 @@ void Write_Capped(QTextStream &err, const QString &prefix, const QStringList &li
 
 bool Resolve_In_Workspace(const TCli_Call &call, QString &dir)
 {
-    if (call.Workspace.isEmpty())
+    if (call.Workspace.isEmpty() && !Is_Bare_Name(dir))
         return true;
-    QString problem;
-    dir = Workspace_Config_Dir(call.Workspace, dir, problem);
+    const QString workspace = Call_Workspace(call);
+    QString problem = Prepare_Workspace(Workspace_At(workspace));
+    if (!problem.isEmpty()) {
+        // The problems, without the window's advice after them.
+        Fail(call.Err, problem.section(QStringLiteral("\n\n"), 0, 0) +
+                           QStringLiteral(" (name another workspace with --workspace DIR or QUILLON_WORKSPACE)"));
+        return false;
+    }
+    dir = Workspace_Config_Dir(workspace, dir, problem);
     if (!dir.isEmpty())
         return true;
     Fail(call.Err, problem);
@@ -475,8 +516,8 @@ QString Workspace_Config_Dir(const QString &workspace, const QString &dir, QStri
         problem = QStringLiteral("the workspace %1 has no PROJECTS directory").arg(Native(workspace));
         return {};
     }
-    const bool plain = !dir.contains(u'/') && !dir.contains(QDir::separator());
-    const QFileInfo given(plain ? Join_Path(projects, dir) : QDir::cleanPath(QFileInfo(dir).absoluteFilePath()));
+    const QFileInfo given(Is_Bare_Name(dir) ? Join_Path(projects, dir)
+                                            : QDir::cleanPath(QFileInfo(dir).absoluteFilePath()));
     // An existing directory (or link) is resolved whole; a new one through its existing parent.
     const QString parent = QFileInfo(given.absolutePath()).canonicalFilePath();
     QString resolved = given.exists() ? given.canonicalFilePath() : Join_Path(parent, given.fileName());
@@ -544,6 +585,11 @@ int Run_Cli(const QStringList &arguments, QTextStream &out, QTextStream &err)
         return Usage(err, QStringLiteral("too many arguments for %1").arg(name));
     if (const char *broken = Option_Rule_Broken(*command, given, !rest.isEmpty()))
         return Usage(err, QLatin1String(broken));
+    const QString encoding = option(Opt_Encoding);
+    if ((given & Opt_Encoding) && !Is_Known_Encoding(encoding))
+        return Usage(err, QStringLiteral("--encoding %1 is no encoding quillon-cli knows (windows-1252, "
+                                         "iso-8859-15, ...)")
+                              .arg(Quoted(encoding)));
     const QString optionText = option(Opt_Option);
     if (optionText != u"0" && optionText != u"1" && optionText != u"2")
         return Usage(err, QStringLiteral("--option is 0, 1 or 2"));
@@ -557,12 +603,15 @@ int Run_Cli(const QStringList &arguments, QTextStream &out, QTextStream &err)
                          out,
                          err,
                          option(Opt_Targets),
+                         encoding,
                          option(Opt_Output),
                          option(Opt_Language),
                          option(Opt_Page),
                          option(Opt_Report_Pdf)};
     // A provision a killed run left is finished or undone before anything reads or writes there.
-    for (const QString &projects : Touched_Projects(rest, call.Workspace))
+    // A bare name is the workspace's, --workspace given or not.
+    const bool bare = std::any_of(rest.cbegin(), rest.cend(), Is_Bare_Name);
+    for (const QString &projects : Touched_Projects(rest, bare ? Call_Workspace(call) : call.Workspace))
         Recover_Provisions_Of(projects, err);
     return command->Run(call);
 }

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <QTextStream>
 
-// Exit codes: 0 success, 1 the work failed (reason on err), 2 the command line was wrong.
+// The exit code of the command: TExit (UCli_Command.h).
 int Run_Cli(const QStringList &arguments, QTextStream &out, QTextStream &err);
 
 // Whether the command line asks for a PDF (report, update --report FILE.pdf): the program then needs the sheet

@@ -12,13 +12,33 @@ class TXml_Document;
 struct TNames_There;
 struct TSheet;
 
-// Exit codes: 0 success, 1 the work failed (reason on err), 2 the command line was wrong.
+// Exit codes, one meaning each and the same for every command. A script tells an updater's own failure from a
+// refusal and a wrong command line; an updater's exit code is given in the message, never passed on as it is.
 enum TExit
 {
     Exit_Ok = 0,
+    // Refused, a check failed, or the compared differ (reason on err).
     Exit_Failed = 1,
-    Exit_Usage = 2
+    // A wrong command line, or an input that cannot be read.
+    Exit_Usage = 2,
+    // The updater ended with an exit code other than 0.
+    Exit_Updater_Failed = 3,
+    // The updater crashed or was killed.
+    Exit_Updater_Crashed = 4,
+    // The updater did not end within the wait limit.
+    Exit_Updater_Limit = 5,
+    // Cancelled by Ctrl-C: 128 + the signal, as a shell reports a program a signal ended.
+    Exit_Cancelled = 130
 };
+inline int Cancelled_Exit(int signal)
+{
+    return 128 + signal;
+}
+// No other code is above 128.
+inline bool Is_Cancelled_Exit(int code)
+{
+    return code > 128;
+}
 
 // The options of the command line, as bits.
 enum TOption : unsigned
@@ -40,11 +60,12 @@ enum TOption : unsigned
     Opt_Force_Target = 1u << 14,
     Opt_Pending = 1u << 15,
     Opt_Targets = 1u << 16,
-    Opt_Output = 1u << 17,
-    Opt_Language = 1u << 18,
-    Opt_Page = 1u << 19,
+    Opt_Encoding = 1u << 17,
+    Opt_Output = 1u << 18,
+    Opt_Language = 1u << 19,
+    Opt_Page = 1u << 20,
     // --report FILE.pdf of update: the same name as texts' --report, which takes no value.
-    Opt_Report_Pdf = 1u << 20,
+    Opt_Report_Pdf = 1u << 21,
 };
 using TOptions = unsigned;
 
@@ -64,6 +85,8 @@ struct TCli_Call
     QTextStream &Err;
     // --targets FILE.csv: where each of several configurations goes.
     QString Targets = QString();
+    // --encoding NAME: the encoding of a table that is neither UTF-8 nor UTF-16; empty when not given.
+    QString Encoding = QString();
     // report's -o FILE.pdf, --language NAME and --page A4|Letter.
     QString Output = QString();
     QString Language = QString();
@@ -107,6 +130,7 @@ int Cli_Import(const TCli_Call &call);
 int Cli_Diff(const TCli_Call &call);
 int Cli_Provision(const TCli_Call &call);
 int Cli_New(const TCli_Call &call);
+int Cli_Set(const TCli_Call &call);
 int Cli_History(const TCli_Call &call);
 int Cli_Status(const TCli_Call &call);
 int Cli_Where(const TCli_Call &call);
@@ -150,12 +174,14 @@ QString Quoted(const QString &text);
 inline constexpr qsizetype Shown_Lines = 20;
 void Write_Capped(QTextStream &err, const QString &prefix, const QStringList &lines, qsizetype count = -1);
 
-// With --workspace, where import or provision may write: dir (a plain name is one of the workspace's PROJECTS)
-// resolved once, through every symbolic link and "..". Empty, and problem set, unless it lies directly in the
-// workspace's PROJECTS.
+// Where a command that writes (new, import, provision, set) may write in workspace: dir (a bare name is one of the
+// workspace's PROJECTS) resolved once, through every symbolic link and "..". Empty, and problem set, unless it
+// lies directly in the workspace's PROJECTS.
 QString Workspace_Config_Dir(const QString &workspace, const QString &dir, QString &problem);
-// dir resolved by Workspace_Config_Dir when the call names a workspace; false, the reason said on err, when it
-// lies outside the workspace's PROJECTS.
+// The configuration a command that writes is given: a bare name is one of the workspace's (Call_Workspace), whose
+// folders are made first when missing, as the window makes them at its start; with --workspace any dir must lie
+// directly in its PROJECTS (resolved by Workspace_Config_Dir); any other path is a path. False, the reason said
+// on err, when the workspace cannot be made or dir lies outside it.
 bool Resolve_In_Workspace(const TCli_Call &call, QString &dir);
 
 // Finishes or undoes what a killed provision left in projectsDir, saying so on err.
@@ -180,8 +206,11 @@ inline int Usage(QTextStream &err, const QString &message)
     return Exit_Usage;
 }
 
-// A configuration named on the command line: with a workspace (--workspace) a bare name is one of its
-// PROJECTS; anything with a separator is a path.
+// Whether name, given on the command line, is a bare configuration name: no directory separator ("./Line2" is a
+// path).
+bool Is_Bare_Name(const QString &name);
+// A configuration named on the command line: with a workspace a bare name is one of its PROJECTS; anything with
+// a separator is a path. Named_Config_Dir takes the call's workspace (Call_Workspace), for every command.
 QString Config_Of_Workspace(const QString &workspace, const QString &name);
 QString Named_Config_Dir(const TCli_Call &call, const QString &name);
 // The workspace a command works in: --workspace, else QUILLON_WORKSPACE, else the program's own.

@@ -77,7 +77,7 @@ bool Build_Data(const QString &configDir, TConfig_Images &images, QTextStream &e
 
 int Cli_Build(const TCli_Call &call)
 {
-    const QString &configDir = call.Arguments[0];
+    const QString configDir = Named_Config_Dir(call, call.Arguments[0]);
     TConfig_Images images;
     if (!Build_Data(configDir, images, call.Err))
         return Exit_Failed;
@@ -102,7 +102,7 @@ int Cli_Build(const TCli_Call &call)
 
 int Cli_Verify(const TCli_Call &call)
 {
-    const QString &configDir = call.Arguments[0];
+    const QString configDir = Named_Config_Dir(call, call.Arguments[0]);
     TConfig_Images images;
     if (!Build_Data(configDir, images, call.Err))
         return Exit_Failed;
@@ -121,12 +121,23 @@ int Cli_Verify(const TCli_Call &call)
 
 int Cli_Check(const TCli_Call &call)
 {
-    const QString &configDir = call.Arguments[0];
+    const QString configDir = Named_Config_Dir(call, call.Arguments[0]);
     if (!QFileInfo(configDir).isDir())
         return Not_A_Directory(call.Err, configDir);
     Load_Default_Language();
     const TSend_Verdict verdict = Send_Verdict_Of_File(ParGen_Path(configDir), Cli_Text);
-    call.Out << (verdict.May_Send() ? QStringLiteral("OK") : Verdict_Reason(verdict)) << '\n';
+    if (call.Has(Opt_Json)) {
+        call.Out << QJsonDocument(QJsonObject{{QStringLiteral("configuration"), Native(configDir)},
+                                              {QStringLiteral("may_send"), verdict.May_Send()},
+                                              {QStringLiteral("reason"), verdict.May_Send()
+                                                                             ? QJsonValue()
+                                                                             : QJsonValue(Verdict_Reason(verdict))},
+                                              {QStringLiteral("key"), verdict.Key.isEmpty() ? QJsonValue()
+                                                                                            : QJsonValue(verdict.Key)}})
+                        .toJson(QJsonDocument::Indented);
+    } else {
+        call.Out << (verdict.May_Send() ? QStringLiteral("OK") : Verdict_Reason(verdict)) << '\n';
+    }
     return verdict.May_Send() ? Exit_Ok : Exit_Failed;
 }
 

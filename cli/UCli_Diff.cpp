@@ -259,8 +259,8 @@ int Cli_Diff(const TCli_Call &call)
                                     : QStringLiteral("diff needs A B"));
     if (sent && call.Has(Opt_Raw))
         return Usage(call.Err, QStringLiteral("--raw and --sent do not go together"));
-    const QString a = sent ? Named_Config_Dir(call, call.Arguments[0]) : call.Arguments[0];
-    const QString &b = sent ? a : call.Arguments[1];
+    const QString a = Named_Config_Dir(call, call.Arguments[0]);
+    const QString b = sent ? a : Named_Config_Dir(call, call.Arguments[1]);
     const bool raw = call.Has(Opt_Raw);
     const bool json = call.Has(Opt_Json);
     QTextStream &out = call.Out;

@@ -7,7 +7,6 @@
 #include "UFleet.h"
 
 #include "UGround.h"
-#include "URegular_File.h"
 #include "USent_Record.h"
 #include "USheet_Content.h"
 #include "UWorkspace.h"
@@ -23,39 +22,39 @@
 
 namespace {
 
-// name -> (column, target) from a table of name,port or name,ip.
-bool Read_Targets(const QString &path, QHash<QString, std::pair<QString, QString>> &targets, QTextStream &err)
+// name -> (column, target) from a table of name,port or name,ip, read as provision reads its table. Exit_Ok, or
+// the exit code with the reasons on err: a table that cannot be read is input that cannot be read.
+int Read_Targets(const QString &path, const QString &encoding, QHash<QString, std::pair<QString, QString>> &targets,
+                 QTextStream &err)
 {
     TCsv_Table table;
     try {
-        table = Parse_Csv_Table(Read_Regular_File(path, Csv_Table_Limit));
+        table = Read_Csv_Table(path, encoding);
     } catch (const EQuillon_Error &error) {
-        Fail(err, error.Text());
-        return false;
+        return Fail(err, error.Text(), Exit_Usage);
     }
-    const QStringList header = [&] {
-        QStringList names;
-        for (const QString &cell : table.Header)
-            names.append(cell.trimmed().toLower());
-        return names;
-    }();
-    if (header.size() != 2 || header[0] != u"name" || (header[1] != u"port" && header[1] != u"ip")) {
-        Fail(err, QStringLiteral("%1: the header must be name,port or name,ip").arg(Native(path)));
-        return false;
-    }
+    const qsizetype nameAt = Column_Of(table.Header, QStringLiteral("name"));
+    const qsizetype portAt = Column_Of(table.Header, QStringLiteral("port"));
+    const qsizetype ipAt = Column_Of(table.Header, QStringLiteral("ip"));
+    if (table.Header.size() != 2 || nameAt != 0 || (portAt != 1 && ipAt != 1))
+        return Fail(err, QStringLiteral("%1: the header must be name,port or name,ip").arg(Native(path)));
+    const QString column = portAt == 1 ? QStringLiteral("port") : QStringLiteral("ip");
+    QStringList problems;
     for (qsizetype r = 0; r < table.Row_Count(); ++r) {
         const QStringList row = table.Row(r);
         const QString name = row.value(0).trimmed();
-        if (name.isEmpty() || row.value(1).trimmed().isEmpty()) {
-            Fail(err, QStringLiteral("%1, row %2: a name and a %3 are needed")
-                          .arg(Native(path))
-                          .arg(table.Row_Number(r))
-                          .arg(header[1]));
-            return false;
-        }
-        targets.insert(name, {header[1], row.value(1).trimmed()});
+        const QString target = row.value(1).trimmed();
+        QString parts[4];
+        QString problem;
+        if (name.isEmpty() || target.isEmpty())
+            problem = QStringLiteral("a name and a %1 are needed").arg(column);
+        else if (ipAt != 1 || Split_Address_Cell(target, parts, problem))
+            targets.insert(name, {column, target});
+        if (!problem.isEmpty())
+            problems.append(QStringLiteral("row %1: %2").arg(table.Row_Number(r)).arg(problem));
     }
-    return true;
+    Write_Capped(err, Native(path) + QStringLiteral(", "), problems);
+    return problems.isEmpty() ? Exit_Ok : Exit_Failed;
 }
 
 // --report FILE.pdf: the summary as a PDF; false, the reason said, when it cannot be written.
@@ -95,8 +94,10 @@ int Update_Fleet(const TCli_Call &call)
             members.append(Fleet_Member(Configuration_At(Named_Config_Dir(call, argument))));
     }
     QHash<QString, std::pair<QString, QString>> targets;
-    if (call.Has(Opt_Targets) && !Read_Targets(call.Targets, targets, call.Err))
-        return Exit_Failed;
+    if (call.Has(Opt_Targets)) {
+        if (const int code = Read_Targets(call.Targets, call.Encoding, targets, call.Err))
+            return code;
+    }
     // Every target known before anything starts.
     QStringList unknown;
     for (TFleet_Member &member : members) {
@@ -119,7 +120,8 @@ int Update_Fleet(const TCli_Call &call)
         return Write_Fleet_Report(call, workspace, members) ? Exit_Ok : Exit_Failed;
     }
 
-    bool failed = false;
+    // The exit code of the first update that failed: the fleet's, so that 3, 4 and 5 keep their meaning.
+    int failed = 0;
     bool stopping = false;
     int stopped = 0;
     const bool json = call.Has(Opt_Json);
@@ -154,9 +156,10 @@ int Update_Fleet(const TCli_Call &call)
                  << " s\n";
         lines.flush();
         call.Err.flush();
-        failed = failed || code != 0;
+        if (!failed)
+            failed = code;
         // Ctrl-C and its kin stop the running updater and the rest.
-        if (code > 128)
+        if (Is_Cancelled_Exit(code))
             stopped = code;
         const TFleet_Outcome outcome = code == 0                                           ? TFleet_Outcome::Updated
                                        : Fleet_Outcome(member) == TFleet_Outcome::Cancelled ? TFleet_Outcome::Cancelled
@@ -188,5 +191,5 @@ int Update_Fleet(const TCli_Call &call)
         call.Out << updated << " updated, " << notUpdated << " failed, " << skipped << " skipped\n";
     }
     const bool reported = Write_Fleet_Report(call, workspace, members);
-    return stopped ? stopped : failed || !reported ? Exit_Failed : Exit_Ok;
+    return stopped ? stopped : failed ? failed : reported ? Exit_Ok : Exit_Failed;
 }

@@ -71,16 +71,23 @@ QString Call_Workspace(const TCli_Call &call)
                                     : call.Workspace;
 }
 
+bool Is_Bare_Name(const QString &name)
+{
+    // "." and ".." name directories of the current one, not configurations.
+    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') &&
+           !name.contains(QDir::separator());
+}
+
 QString Config_Of_Workspace(const QString &workspace, const QString &name)
 {
-    if (workspace.isEmpty() || name.contains(u'/') || name.contains(QDir::separator()))
+    if (workspace.isEmpty() || !Is_Bare_Name(name))
         return name;
     return Join_Path(workspace, QStringLiteral("PROJECTS"), name);
 }
 
 QString Named_Config_Dir(const TCli_Call &call, const QString &name)
 {
-    return Config_Of_Workspace(call.Workspace, name);
+    return Config_Of_Workspace(Is_Bare_Name(name) ? Call_Workspace(call) : call.Workspace, name);
 }
 
 int Cli_History(const TCli_Call &call)

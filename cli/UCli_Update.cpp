@@ -11,6 +11,7 @@
 #include "UFleet.h"
 #include "ULanguage.h"
 #include "UParGen_File.h"
+#include "USent_Record.h"
 #include "USaveBincc.h"
 #include "UUpdate_Logic.h"
 #include "UUpdate_Pipeline.h"
@@ -19,6 +20,9 @@
 #include "UXml_Document.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QEventLoop>
 #include <QDir>
 #include <QFile>
@@ -184,8 +188,11 @@ int Update_Ending(const TUpdate_Result &result, const TUpdate_Request &request, 
                              .arg(Lang(1036), Counted(result.Echo_Attempts, QStringLiteral("attempt"),
                                                       QStringLiteral("attempts"))));
     case TUpdate_Ending::Echo_Failed:
-    case TUpdate_Ending::Aborted:
         return Fail(err, Lang(1037) + (result.Message.isEmpty() ? QString() : QStringLiteral(": ") + result.Message));
+    case TUpdate_Ending::Aborted:
+        // The echo check ended on Ctrl-C: a cancel like one while the updater runs.
+        Fail(err, Lang(1037) + (result.Message.isEmpty() ? QString() : QStringLiteral(": ") + result.Message));
+        return Cancelled_Exit(Stop_Signal != 0 ? int(Stop_Signal) : SIGINT);
     case TUpdate_Ending::Not_Started:
     case TUpdate_Ending::Ran:
         break;
@@ -200,35 +207,99 @@ int Update_Ending(const TUpdate_Result &result, const TUpdate_Request &request, 
         return Fail(err, result.Message);
     switch (record.End) {
     case TRun_End::Exited:
-        out << base << " ended with exit code " << record.Exit_Code << '\n';
-        return record.Exit_Code;
+        if (record.Exit_Code == 0) {
+            out << base << " ended with exit code 0\n";
+            return Exit_Ok;
+        }
+        return Fail(err, QStringLiteral("%1 ended with exit code %2").arg(base).arg(record.Exit_Code),
+                    Exit_Updater_Failed);
     case TRun_End::Crashed:
-        return Fail(err, QStringLiteral("%1 ended abnormally").arg(base));
+        return Fail(err, QStringLiteral("%1 ended abnormally (it crashed or was killed)").arg(base),
+                    Exit_Updater_Crashed);
     case TRun_End::Limit_Reached:
-        return Fail(err, QStringLiteral("%1 did not end within %2 s; it goes on running (process %3)")
-                             .arg(base)
-                             .arg(record.Limit_Ms / 1000)
-                             .arg(result.Updater_Pid));
+        return Fail(err,
+                    QStringLiteral("%1 did not end within %2 s; it goes on running (process %3)")
+                        .arg(base)
+                        .arg(record.Limit_Ms / 1000)
+                        .arg(result.Updater_Pid),
+                    Exit_Updater_Limit);
     case TRun_End::Cancelled:
-        // The exit code of a program that the signal itself ended (130 for Ctrl-C).
         Fail(err, QStringLiteral("%1 was stopped on request after %2 s, with the processes it started")
                       .arg(base)
                       .arg(record.Elapsed_Ms / 1000));
-        return 128 + (Stop_Signal != 0 ? int(Stop_Signal) : SIGINT);
+        return Cancelled_Exit(Stop_Signal != 0 ? int(Stop_Signal) : SIGINT);
     case TRun_End::Not_Started:
         break;
     }
     return Fail(err, record.Error_Text);
 }
 
+// How an update ended, as update --json names it: as a fleet's member's ending, and why nothing was sent when it
+// was refused before its updater.
+QString Ending_Of_Update(const TUpdate_Result &result)
+{
+    switch (result.Ending) {
+    case TUpdate_Ending::Refused:
+        return QStringLiteral("refused");
+    case TUpdate_Ending::Wrong_Way:
+        return QStringLiteral("wrong-way");
+    case TUpdate_Ending::Busy:
+        return QStringLiteral("busy");
+    case TUpdate_Ending::Other_Target:
+        return QStringLiteral("other-target");
+    case TUpdate_Ending::Echo_Unanswered:
+        return QStringLiteral("echo-unanswered");
+    case TUpdate_Ending::Echo_Failed:
+        return QStringLiteral("echo-failed");
+    case TUpdate_Ending::Aborted:
+    case TUpdate_Ending::Not_Started:
+    case TUpdate_Ending::Ran:
+        break;
+    }
+    return Fleet_Ending(result);
+}
+
+// The run as update --json prints it: ending, the updater's exit code, duration, target and what was sent (the
+// run kept in sent/, as history --json shows it).
+QJsonObject Update_Object(const TUpdate_Result &result, const TUpdate_Request &request, double seconds)
+{
+    const bool exited = result.Ending == TUpdate_Ending::Ran && result.Record.End == TRun_End::Exited;
+    QJsonObject object{
+        {QStringLiteral("configuration"), Native(request.Configuration.Dir)},
+        {QStringLiteral("kind"), request.Way == TUpdate_Way::Ethernet ? QStringLiteral("ethernet")
+                                                                      : QStringLiteral("serial")},
+        {QStringLiteral("target"), request.Way == TUpdate_Way::Ethernet ? request.Address : request.Port.Name},
+        {QStringLiteral("option"), request.Option},
+        {QStringLiteral("ending"), Ending_Of_Update(result)},
+        {QStringLiteral("exit_code"), exited ? QJsonValue(result.Record.Exit_Code) : QJsonValue()},
+        {QStringLiteral("duration_s"), seconds},
+        {QStringLiteral("message"), result.Message.isEmpty() ? QJsonValue() : QJsonValue(result.Message)},
+        {QStringLiteral("sent"), QJsonValue()}};
+    if (result.Kept) {
+        QJsonObject sent = QJsonDocument::fromJson(Run_Json_Bytes(*result.Kept)).object();
+        sent.insert(QStringLiteral("id"), result.Kept->Id);
+        object.insert(QStringLiteral("sent"), sent);
+    }
+    return object;
+}
+
 } // namespace
 
-int Update_Device(const TCli_Update_Request &request, QTextStream &out, QTextStream &err)
+int Update_Device(const TCli_Update_Request &request, QTextStream &out, QTextStream &err, QJsonObject *json)
 {
     TUpdate_Request update;
+    QElapsedTimer clock;
+    clock.start();
     const QString problem = Workspace_Of(request, update.Workspace, update.Configuration);
-    if (!problem.isEmpty())
+    if (!problem.isEmpty()) {
+        if (json)
+            *json = QJsonObject{{QStringLiteral("configuration"), Native(request.Config_Dir)},
+                                {QStringLiteral("ending"), QStringLiteral("refused")},
+                                {QStringLiteral("exit_code"), QJsonValue()},
+                                {QStringLiteral("message"), problem},
+                                {QStringLiteral("sent"), QJsonValue()}};
         return Fail(err, problem);
+    }
     if (!request.Ip.isEmpty()) {
         QString parts[4];
         if (!Split_IP_Address(request.Ip, parts[0], parts[1], parts[2], parts[3]))
@@ -254,20 +325,34 @@ int Update_Device(const TCli_Update_Request &request, QTextStream &out, QTextStr
     pipeline.On_Progress = [&out, &update](TUpdate_Stage stage, const TUpdate_Result &sofar) {
         Show_Progress(out, stage, sofar, update);
     };
-    return Update_Ending(pipeline.Run(update), update, out, err);
+    const TUpdate_Result result = pipeline.Run(update);
+    if (json)
+        *json = Update_Object(result, update, clock.elapsed() / 1000.0);
+    return Update_Ending(result, update, out, err);
 }
 
 int Cli_Update(const TCli_Call &call)
 {
-    if (call.Arguments.size() != 1 || call.Has(Opt_Pending) || call.Has(Opt_Targets) || call.Has(Opt_Json) ||
-        call.Has(Opt_Report_Pdf))
+    const bool oneDevice = call.Has(Opt_Port) || call.Has(Opt_Ip);
+    if (call.Arguments.size() != 1 || call.Has(Opt_Pending) || call.Has(Opt_Targets) ||
+        (call.Has(Opt_Json) && !oneDevice) || call.Has(Opt_Report_Pdf))
         return Update_Fleet(call);
-    if (!call.Has(Opt_Port) && !call.Has(Opt_Ip))
+    if (!oneDevice)
         return Usage(call.Err, QStringLiteral("update needs either --port or --ip"));
-    return Update_Device(
-        TCli_Update_Request{call.Arguments[0], call.Workspace, call.Port, call.Ip, call.Option.toInt(),
-                            !call.Has(Opt_No_Read_Back), call.Has(Opt_Force_Target)},
-        call.Out, call.Err);
+    const TCli_Update_Request request{Named_Config_Dir(call, call.Arguments[0]),
+                                      call.Workspace,
+                                      call.Port,
+                                      call.Ip,
+                                      call.Option.toInt(),
+                                      !call.Has(Opt_No_Read_Back),
+                                      call.Has(Opt_Force_Target)};
+    if (!call.Has(Opt_Json))
+        return Update_Device(request, call.Out, call.Err);
+    // Standard output holds the object alone: the run's lines go to standard error.
+    QJsonObject run;
+    const int code = Update_Device(request, call.Err, call.Err, &run);
+    call.Out << QJsonDocument(run).toJson(QJsonDocument::Indented);
+    return code;
 }
 
 int Cli_Ports(const TCli_Call &call)

@@ -2,6 +2,7 @@
 
 // quillon-cli update as a plain call, for update itself and for provision --update.
 
+#include <QJsonObject>
 #include <QString>
 #include <QTextStream>
 
@@ -21,5 +22,6 @@ struct TCli_Update_Request
     bool Force_Target = false;
 };
 
-// Updates the device as the update dialog does; returns the updater's exit code, or 1 with the reason on err.
-int Update_Device(const TCli_Update_Request &request, QTextStream &out, QTextStream &err);
+// Updates the device as the update dialog does; returns the exit code (TExit) with the reason on err. json, when
+// given, receives the run as update --json prints it.
+int Update_Device(const TCli_Update_Request &request, QTextStream &out, QTextStream &err, QJsonObject *json = nullptr);

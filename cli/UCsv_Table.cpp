@@ -3,10 +3,13 @@
 #include "UGround.h"
 #include "UWorkspace.h"
 #include "ULanguage.h"
+#include "URegular_File.h"
+#include "UCli_Command.h"
 
 #include <QStringDecoder>
 
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -51,6 +54,26 @@ int First_Row_Not_Utf8(QByteArrayView bytes)
     return row;
 }
 
+bool Is_Windows_1252(const QString &name)
+{
+    const QString lower = name.trimmed().toLower();
+    return lower == u"windows-1252" || lower == u"cp1252" || lower == u"1252";
+}
+
+// bytes decoded in encoding; Windows-1252 by the program's own table where Qt knows no converter for it.
+QString Decoded_In(const QString &encoding, const QByteArray &bytes)
+{
+    if (Is_Windows_1252(encoding))
+        return Decode_Windows_1252(bytes);
+    QStringDecoder decoder(encoding.toUtf8().constData());
+    if (!decoder.isValid())
+        throw EQuillon_Error(QStringLiteral("row 1: %1 is no encoding quillon-cli knows").arg(Quoted(encoding)));
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        throw EQuillon_Error(QStringLiteral("row 1: the table is not %1 text").arg(Quoted(encoding)));
+    return text;
+}
+
 } // namespace
 
 QStringList TCsv_Table::Row(qsizetype r) const
@@ -72,9 +95,59 @@ QList<QStringList> TCsv_Table::Rows() const
     return rows;
 }
 
-TCsv_Table Parse_Csv_Table(const QByteArray &input)
+bool Is_Known_Encoding(const QString &name)
 {
-    QByteArrayView bytes(input);
+    return Is_Windows_1252(name) || QStringDecoder(name.toUtf8().constData()).isValid();
+}
+
+TCsv_Table Read_Csv_Table(const QString &path, const QString &encoding)
+{
+    // A table past the limit is refused before a byte of it is read; that reason names the file itself.
+    QByteArray bytes = Read_Regular_File(path, Csv_Table_Limit);
+    try {
+        // The file's bytes go with the statement: the rows are kept with the table alone in memory.
+        return Parse_Csv_Table(std::exchange(bytes, QByteArray()), encoding);
+    } catch (const EQuillon_Error &error) {
+        throw EQuillon_Error(QStringLiteral("%1: %2").arg(Native(path), error.Text()));
+    }
+}
+
+bool Is_Column(const QString &headerCell, const QString &name)
+{
+    return headerCell.trimmed().compare(name, Qt::CaseInsensitive) == 0;
+}
+
+qsizetype Column_Of(const QStringList &header, const QString &name)
+{
+    for (qsizetype c = 0; c < header.size(); ++c) {
+        if (Is_Column(header[c], name))
+            return c;
+    }
+    return -1;
+}
+
+bool Split_Address_Cell(const QString &cell, QString (&parts)[4], QString &problem)
+{
+    if (Split_IP_Address(cell.trimmed(), parts[0], parts[1], parts[2], parts[3]))
+        return true;
+    problem = QStringLiteral("%1 is not a dotted IPv4 address").arg(Quoted(cell));
+    return false;
+}
+
+TCsv_Table Parse_Csv_Table(const QByteArray &input, const QString &encoding)
+{
+    // A table in another encoding is read as the UTF-8 text made from it: the reader below reads UTF-8 alone.
+    QByteArray converted;
+    if (input.startsWith("\xFF\xFE") || input.startsWith("\xFE\xFF")) {
+        QStringDecoder utf16(input.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        const QString text = utf16.decode(QByteArrayView(input).sliced(2));
+        if (utf16.hasError() || input.size() % 2 != 0)
+            throw EQuillon_Error(QStringLiteral("row 1: the table begins as UTF-16 text but is not"));
+        converted = text.toUtf8();
+    } else if (!encoding.isEmpty() && !input.startsWith("\xEF\xBB\xBF")) {
+        converted = Decoded_In(encoding, input).toUtf8();
+    }
+    QByteArrayView bytes(converted.isNull() ? input : converted);
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes = bytes.sliced(3);
     // Offsets into the text are kept in 32 bits; a table that large is far past any limit of a reader.
@@ -85,16 +158,19 @@ TCsv_Table Parse_Csv_Table(const QByteArray &input)
     // said of it.
     if (!Is_Utf8(bytes))
         throw EQuillon_Error(
-            QStringLiteral("row %1 is not UTF-8 text: save the table as CSV in UTF-8").arg(First_Row_Not_Utf8(bytes)));
+            QStringLiteral("row %1 is not UTF-8 text: name its encoding with --encoding (--encoding windows-1252 for "
+                           "the CSV a spreadsheet saves on a Western European Windows), or save the table as CSV "
+                           "UTF-8")
+                .arg(First_Row_Not_Utf8(bytes)));
 
     TCsv_Table table;
-    // The separator is the first comma or semicolon of the header outside quotes.
+    // The separator is the first comma, semicolon or tab of the header outside quotes.
     char separator = ',';
     bool quoted = false;
     for (const char c : bytes) {
         if (c == '"')
             quoted = !quoted;
-        else if (!quoted && (c == ',' || c == ';')) {
+        else if (!quoted && (c == ',' || c == ';' || c == '\t')) {
             separator = c;
             break;
         } else if (!quoted && (c == '\n' || c == '\r'))

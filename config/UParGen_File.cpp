@@ -2,12 +2,14 @@
 
 #include "UGround.h"
 #include "ULanguage.h"
+#include "ULanguage_Shipped.h"
 #include "URegular_File.h"
 #include "USaveBincc.h"
 #include "UXml_Document.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -301,12 +303,12 @@ int Controllo_Dati_Failure(const TParGen_Fields &f)
 }
 
 const TSettings_List Settings_Lists[6] = {
-    {"Device_Type_Type", 1133, Device_Type_Items, &TParGen_Fields::Device_Type_Type},
+    {"Device_Type_Type", 1133, Device_Type_Items, &TParGen_Fields::Device_Type_Type, Device_Type_Entries},
     {"Port_0_Baud", 1134, Baud_Rate_Items, &TParGen_Fields::Port_0_Baud},
-    {"Port_0_Par", 1135, Parity_Items, &TParGen_Fields::Port_0_Par},
+    {"Port_0_Par", 1135, Parity_Items, &TParGen_Fields::Port_0_Par, Parity_Entries},
     {"Port_1_Port", 1136, Port_1_Serial_Items, &TParGen_Fields::Port_1_Port},
     {"Port_1_Baud", 1137, Baud_Rate_Items, &TParGen_Fields::Port_1_Baud},
-    {"Port_1_Par", 1138, Parity_Items, &TParGen_Fields::Port_1_Par},
+    {"Port_1_Par", 1138, Parity_Items, &TParGen_Fields::Port_1_Par, Parity_Entries},
 };
 
 const TSettings_List *Settings_List_Of(const QString &key)
@@ -318,13 +320,48 @@ const TSettings_List *Settings_List_Of(const QString &key)
     return nullptr;
 }
 
+namespace {
+
+// A whole number written with its thousands grouped by one of the marks spreadsheets use ("9.600", "9 600",
+// "9,600", "9'600", with a no-break space too), without the marks; empty for any other text.
+QString Ungrouped_Number(const QString &text)
+{
+    static const QRegularExpression grouped(
+        QStringLiteral("^\\d{1,3}([.,' \\x{00A0}\\x{202F}])\\d{3}(?:\\1\\d{3})*$"));
+    const QRegularExpressionMatch match = grouped.match(text);
+    return match.hasMatch() ? QString(text).remove(match.captured(1)) : QString();
+}
+
+// The item whose caption in some shipped language is text, or -1 (also when two languages give the text to
+// different items).
+int Captioned_Item(const TSettings_List &list, const QString &text)
+{
+    int found = -1;
+    for (qsizetype i = 0; list.Item_Entries && i < list.Items.size(); ++i) {
+        for (const QString &caption : Shipped_Texts_Of(list.Item_Entries[i])) {
+            if (text.compare(caption.trimmed(), Qt::CaseInsensitive) != 0)
+                continue;
+            if (found >= 0 && found != i)
+                return -1;
+            found = int(i);
+        }
+    }
+    return found;
+}
+
+} // namespace
+
 int List_Value_Index(const TSettings_List &list, const QString &value)
 {
     const QString given = value.trimmed();
+    const QString ungrouped = Ungrouped_Number(given);
     for (qsizetype i = 0; i < list.Items.size(); ++i) {
-        if (given.compare(list.Items[i], Qt::CaseInsensitive) == 0)
+        if (given.compare(list.Items[i], Qt::CaseInsensitive) == 0 ||
+            (!ungrouped.isEmpty() && ungrouped == list.Items[i]))
             return int(i);
     }
+    if (const int captioned = Captioned_Item(list, given); captioned >= 0)
+        return captioned;
     // An index in plain digits only: "+1", " 0x1" or "1e0" are no way a person writes one.
     const bool digits = !given.isEmpty() && given.size() <= 3 &&
                         std::all_of(given.begin(), given.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });

@@ -62,12 +62,19 @@ struct TSettings_List
     int Name_Entry;
     const QStringList &Items;
     int TParGen_Fields::*Field;
+    // The entries that caption the items in a window, in the items' order; nullptr for a list whose items read
+    // the same in every language (baud rates, RS232 / RS485).
+    const int *Item_Entries = nullptr;
 };
+// The entries that caption the items of the device type and parity lists.
+inline constexpr int Device_Type_Entries[] = {1163, 1164};
+inline constexpr int Parity_Entries[] = {1165, 1166, 1167};
 extern const TSettings_List Settings_Lists[6];
 // The list of key, or nullptr when key is no list's.
 const TSettings_List *Settings_List_Of(const QString &key);
-// A list's value given as the text of one of its items (in any case, blanks around it ignored) or as the
-// index of one (decimal digits): the index, or -1 when it is neither.
+// A list's value given as the text of one of its items (in any case, blanks around it ignored), as a shipped
+// language's window captions it ("Gerade", "pari"), as a number with its thousands grouped ("9.600", "9 600",
+// "9,600"), or as the index of one (decimal digits): the index, or -1 when it is none of them.
 int List_Value_Index(const TSettings_List &list, const QString &value);
 // The text of the item at index, or empty outside the list.
 QString List_Item_Text(const TSettings_List &list, int index);

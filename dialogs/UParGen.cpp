@@ -59,11 +59,6 @@ constexpr int Heading_Pixel_Size = 15;
 constexpr int Header_Padding = 6;
 constexpr int Header_Picture_Size = 16;
 
-// The entries that caption the items of the device type and parity lists, in the lists' order. Baud rates and
-// RS232 / RS485 read the same in every language.
-constexpr int Device_Type_Entries[] = {1163, 1164};
-constexpr int Parity_Entries[] = {1165, 1166, 1167};
-
 // Captions a list's items from the language table, item i from entries[i].
 template <size_t N> void Caption_Items(QComboBox *list, const int (&entries)[N])
 {

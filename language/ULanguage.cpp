@@ -58,20 +58,6 @@ constexpr std::array<char16_t, 32> Windows_1252_High = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-QString Decode_Windows_1252(const QByteArray &bytes)
-{
-    QStringDecoder decoder("windows-1252");
-    if (decoder.isValid())
-        return decoder.decode(bytes);
-    // A Qt built without a converter for the code page: the table above and Latin-1.
-    QString text(bytes.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(bytes[i]);
-        text[i] = QChar(byte >= 0x80 && byte <= 0x9F ? Windows_1252_High[byte - 0x80] : char16_t(byte));
-    }
-    return text;
-}
-
 QString Decode_With(QStringConverter::Encoding encoding, const QByteArray &bytes)
 {
     // The decoder drops the byte-order mark itself.
@@ -176,6 +162,20 @@ TParsed_Line Parse_Language_Line(QStringView rawLine)
 
 } // namespace
 
+QString Decode_Windows_1252(const QByteArray &bytes)
+{
+    QStringDecoder decoder("windows-1252");
+    if (decoder.isValid())
+        return decoder.decode(bytes);
+    // A Qt built without a converter for the code page: the table above and Latin-1.
+    QString text(bytes.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        text[i] = QChar(byte >= 0x80 && byte <= 0x9F ? Windows_1252_High[byte - 0x80] : char16_t(byte));
+    }
+    return text;
+}
+
 QString Lang(int index)
 {
     if (index < 0 || index >= Language_Table.size())
@@ -247,6 +247,17 @@ void Apply_Language_Lines(const QString &text, const TLanguage_Line_Sink &report
             report(entry);
         }
     });
+}
+
+QHash<int, QString> Language_Text_Entries(const QString &text)
+{
+    QHash<int, QString> entries;
+    For_Each_Line(text, [&entries](int, QStringView rawLine) {
+        TParsed_Line parsed = Parse_Language_Line(rawLine);
+        if (parsed.Index >= 0)
+            entries.insert(parsed.Index, std::move(parsed.Value));
+    });
+    return entries;
 }
 
 // The report's entries are appended to whatever the caller's list already holds.

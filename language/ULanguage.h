@@ -3,6 +3,7 @@
 // The language table: 1200 texts read by fixed index, built in English and overridable by language files.
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -54,6 +55,9 @@ struct TLanguage_Line_Report
 // bytes are valid UTF-8, else Windows-1252.
 QString Decode_Language_Bytes(const QByteArray &bytes);
 
+// Decodes bytes in Windows-1252, by Qt's converter or, where Qt has none, by the code page's own table.
+QString Decode_Windows_1252(const QByteArray &bytes);
+
 // Receives what the loader did with each line, one line at a time.
 using TLanguage_Line_Sink = std::function<void(const TLanguage_Line_Report &)>;
 
@@ -61,6 +65,10 @@ using TLanguage_Line_Sink = std::function<void(const TLanguage_Line_Report &)>;
 // entry per line. Memory stays that of the text: the lines are read one by one.
 void Apply_Language_Text(const QString &text, QList<TLanguage_Line_Report> *report = nullptr);
 void Apply_Language_Lines(const QString &text, const TLanguage_Line_Sink &report);
+
+// The texts a language file's text sets, by entry, as the loader would set them; the table in force is left
+// alone.
+QHash<int, QString> Language_Text_Entries(const QString &text);
 
 // Applies the language file at path; throws EQuillon_Error when it exists but cannot be read (before any entry
 // changes or any line is reported).

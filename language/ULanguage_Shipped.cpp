@@ -1,6 +1,7 @@
 #include "ULanguage_Shipped.h"
 
 #include "UAtomic_File.h"
+#include "ULanguage.h"
 #include "UGround.h"
 #include "UXml_Document.h"
 
@@ -35,6 +36,26 @@ QByteArray Shipped_Language_File(const QString &name)
         return QByteArray();
     QFile file(Resource_Dir + u'/' + name);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList Shipped_Texts_Of(int index)
+{
+    // Each shipped file read once: a table of many rows asks for the same few entries again and again.
+    static const QList<QHash<int, QString>> languages = [] {
+        QList<QHash<int, QString>> read;
+        QStringList names = Shipped_Language_Files().filter(QStringLiteral(".lng"));
+        names.removeAll(Default_Language + QStringLiteral(".lng"));
+        names.prepend(Default_Language + QStringLiteral(".lng"));
+        for (const QString &name : std::as_const(names))
+            read.append(Language_Text_Entries(Decode_Language_Bytes(Shipped_Language_File(name))));
+        return read;
+    }();
+    QStringList texts;
+    for (const QHash<int, QString> &entries : languages) {
+        if (const auto text = entries.constFind(index); text != entries.cend())
+            texts.append(*text);
+    }
+    return texts;
 }
 
 namespace {

@@ -21,10 +21,13 @@ struct TRun
 };
 
 inline TRun Run(const QStringList &arguments, const QString &program = QStringLiteral(QUILLON_CLI),
-                const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+                const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
+                const QString &workingDir = QString())
 {
     QProcess process;
     process.setProcessEnvironment(environment);
+    if (!workingDir.isEmpty())
+        process.setWorkingDirectory(workingDir);
     process.start(program, arguments);
     if (!process.waitForFinished(120000))
         return {-1, {}, "did not finish"};

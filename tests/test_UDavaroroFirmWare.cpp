@@ -9,6 +9,7 @@
 #include "UConverter_View.h"
 #include "UFile_Dialog.h"
 #include "UFile_Work_Wait.h"
+#include "UFleet_Update.h"
 #include "UHistory.h"
 #include "UKept_Run.h"
 #include "ULanguage.h"
@@ -87,7 +88,8 @@ QString Group(const QString &group, const QString &leaf, const QString &text)
 // A language file that translates the dialogs' titles only.
 const QByteArray Italian_Titles = "STR100 = Crea nuova configurazione\nSTR200 = Apri configurazione\n"
                                   "STR300 = Opzioni Software\nSTR400 = Imposta comunicazione\n"
-                                  "STR1000 = Aggiorna dispositivo via seriale\nSTR1057 = Cronologia aggiornamenti\n";
+                                  "STR1000 = Aggiorna dispositivo via seriale\nSTR1057 = Cronologia aggiornamenti\n"
+                                  "STR600 = Aggiorna più dispositivi\n";
 
 // The state line's text with the times of the kept runs put in (%1 the first run's, %2 the second's).
 QString With_Times(QString line, const QList<TSent_Run> &runs)
@@ -263,7 +265,8 @@ private slots:
                                                                    QStringLiteral("Opzioni Software"),
                                                                    QStringLiteral("Imposta comunicazione"),
                                                                    QStringLiteral("Aggiorna dispositivo via seriale"),
-                                                                   QStringLiteral("Cronologia aggiornamenti")};
+                                                                   QStringLiteral("Cronologia aggiornamenti"),
+                                 QStringLiteral("Aggiorna più dispositivi")};
     }
 
     void Every_window_shows_exactly_its_caption_as_title()
@@ -1078,14 +1081,15 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(main));
         QTRY_VERIFY(main->FBoot);
         const QList<QWidget *> dialogs{main->FAbout,  main->FNew_Project, main->FOpenConf, main->FSoftOptions,
-                                       main->FParGen, main->FBoot,        main->FHistory};
+                                       main->FParGen, main->FBoot,        main->FHistory,  main->FFleet_Update};
         const QStringList titles{QStringLiteral("About"),
                                  QStringLiteral("Crea nuova configurazione"),
                                  QStringLiteral("Apri configurazione"),
                                  QStringLiteral("Opzioni Software"),
                                  QStringLiteral("Imposta comunicazione"),
                                  QStringLiteral("Aggiorna dispositivo via seriale"),
-                                 QStringLiteral("Cronologia aggiornamenti")};
+                                 QStringLiteral("Cronologia aggiornamenti"),
+                                 QStringLiteral("Aggiorna più dispositivi")};
         for (int i = 0; i < dialogs.size(); ++i) {
             QVERIFY(dialogs[i]);
             QCOMPARE(dialogs[i]->parent(), main);
@@ -1094,7 +1098,7 @@ private slots:
         // Made once: the first paints of the dialogs create nothing more.
         main->FAbout->show();
         QVERIFY(QTest::qWaitForWindowExposed(main->FAbout));
-        QCOMPARE(main->findChildren<QDialog *>(Qt::FindDirectChildrenOnly).size(), 8);
+        QCOMPARE(main->findChildren<QDialog *>(Qt::FindDirectChildrenOnly).size(), dialogs.size());
     }
 
     void A_click_before_the_first_paint_has_the_dialogs_made_first()

@@ -47,6 +47,8 @@ private slots:
     void Only_the_first_failing_rule_is_reported();
     void Send_verdict_data();
     void Send_verdict();
+    void List_values_as_people_write_them_data();
+    void List_values_as_people_write_them();
 };
 
 void Test_UParGen_File::New_configuration_saves_the_25_keys_in_order()
@@ -380,6 +382,39 @@ void Test_UParGen_File::Send_verdict()
         QVERIFY2(verdict.Reason.contains(reason), qPrintable(verdict.Reason));
     else
         QCOMPARE(verdict.Reason, reason);
+}
+
+void Test_UParGen_File::List_values_as_people_write_them_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("index");
+    QTest::newRow("English, any case") << "Port_0_Par" << " even " << 1;
+    QTest::newRow("German, as its window shows it") << "Port_0_Par" << "Gerade" << 1;
+    QTest::newRow("German, lower case") << "Port_1_Par" << "ungerade" << 2;
+    QTest::newRow("Italian") << "Port_0_Par" << "pari" << 1;
+    QTest::newRow("French") << "Port_0_Par" << "Impaire" << 2;
+    QTest::newRow("a device type in German") << "Device_Type_Type" << "Mit Ethernet-Schnittstelle" << 1;
+    QTest::newRow("an index") << "Port_0_Par" << "2" << 2;
+    QTest::newRow("a parity nobody shows") << "Port_0_Par" << "MARK" << -1;
+    QTest::newRow("a parity's caption in another list") << "Port_0_Baud" << "Gerade" << -1;
+    QTest::newRow("baud, grouped by a dot") << "Port_0_Baud" << "9.600" << 3;
+    QTest::newRow("baud, grouped by a blank") << "Port_1_Baud" << "115 200" << 7;
+    QTest::newRow("baud, grouped by a comma") << "Port_0_Baud" << "19,200" << 4;
+    QTest::newRow("baud, grouped by a narrow no-break space") << "Port_0_Baud" << QString::fromUtf8("9\u202F600") << 3;
+    QTest::newRow("baud, grouped by two marks") << "Port_0_Baud" << "115.200,0" << -1;
+    QTest::newRow("baud, a decimal") << "Port_0_Baud" << "9.6" << -1;
+    QTest::newRow("baud, misgrouped") << "Port_0_Baud" << "96.00" << -1;
+}
+
+void Test_UParGen_File::List_values_as_people_write_them()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(int, index);
+    const TSettings_List *list = Settings_List_Of(key);
+    QVERIFY(list);
+    QCOMPARE(List_Value_Index(*list, value), index);
 }
 
 QTEST_GUILESS_MAIN(Test_UParGen_File)

@@ -88,6 +88,7 @@ private slots:
     void Report_refusals();
     void Only_the_commands_that_write_a_pdf_load_qt_gui();
     void Ctrl_C_during_several_stops_the_running_one_and_skips_the_rest();
+    void Pending_runs_again_exactly_the_one_that_failed();
     void Updates_started_at_once_run_one_at_a_time_each_with_its_own_parameters();
     void Workspace_option_names_the_workspace_of_update_and_version();
     void Update_failures_data();
@@ -101,6 +102,11 @@ private slots:
     void A_name_that_is_not_utf8_is_reported_as_it_is();
     void Build_on_a_full_disk_fails_and_keeps_the_pair();
     void New_makes_a_template_that_provisions_by_values();
+    void A_bare_name_is_a_configuration_of_the_workspace_for_every_command();
+    void Set_changes_values_as_the_settings_dialog_does();
+    void Update_exit_codes_tell_how_the_updater_ended_data();
+    void Update_exit_codes_tell_how_the_updater_ended();
+    void Check_and_update_print_json();
 
 private:
     QScopedPointer<QTemporaryDir> Dir;
@@ -302,8 +308,10 @@ void Test_Cli::Texts_report_tells_what_each_line_did()
                                  "(\"1000\" was meant, 100 was read)"),
              lines[7].constData());
     QVERIFY2(lines[8].startsWith("warning: line 6: nothing set: ") && !lines[8].contains('\0'), lines[8].constData());
-    QVERIFY2(lines[9].startsWith("365 of 368 shown entries with letters are left in English: 0 1 2 "),
-             lines[9].constData());
+    // The file translates three shown entries; every other one is left in English.
+    const QRegularExpressionMatch left = QRegularExpression(QStringLiteral(
+        "^(\\d+) of (\\d+) shown entries with letters are left in English: 0 1 2 ")).match(QString::fromUtf8(lines[9]));
+    QVERIFY2(left.hasMatch() && left.captured(2).toInt() - left.captured(1).toInt() == 3, lines[9].constData());
     run = Run({"texts", file});
     QCOMPARE(run.Out.split('\n')[20], QByteArray("20\ta\\x1B[2Jb\\x7F"));
 }
@@ -470,9 +478,10 @@ void Test_Cli::Update_runs_the_serial_updater_and_exits_with_its_code()
     QVERIFY(Stand_In_Says(dir.path(), Serial_Updater_Base, {QStringLiteral("flashing")}, {QStringLiteral("no ack")}));
     const TPseudo_Port port;
     QVERIFY(!port.Path.isEmpty());
+    // The updater's own exit code is told; quillon-cli's is 3 whatever it was.
     const TRun run = Run({"update", conf, "--port", port.Path, "--option", "1", "--no-read-back"});
-    QCOMPARE(run.Exit_Code, 5);
-    QVERIFY2(run.Out.contains("ended with exit code 5"), run.Out.constData());
+    QCOMPARE(run.Exit_Code, 3);
+    QVERIFY2(run.Err.contains("ended with exit code 5"), run.Err.constData());
     // The updater's output is shown as it comes, and kept in the record.
     QVERIFY2(run.Out.contains("flashing\nno ack\n"), run.Out.constData());
     const QList<TStand_In_Run> runs = Stand_In_Runs(dir.path(), Serial_Updater_Base);
@@ -486,7 +495,7 @@ void Test_Cli::Update_runs_the_serial_updater_and_exits_with_its_code()
                  log.endsWith("  output:\n    | flashing\n    | no ack\n"),
              log.constData());
     // A second run is appended.
-    QCOMPARE(Run({"update", conf, "--port", port.Path, "--option", "1"}).Exit_Code, 5);
+    QCOMPARE(Run({"update", conf, "--port", port.Path, "--option", "1"}).Exit_Code, 3);
     QCOMPARE(Read_File(conf + QStringLiteral("/update.log")).count(" serial update\n"), 2);
 #endif
 }
@@ -781,7 +790,7 @@ void Test_Cli::Several_configurations_are_updated_one_after_the_other()
     // The first failure stops the rest unless --keep-going; one with no known target is refused before any starts.
     QVERIFY(Install_Stand_In(dir.path(), Ethernet_Updater_Base, 0, 4));
     run = Run({"update", "Halle 2", "Halle 18", "--option", "2", "--json", "--workspace", dir.path()});
-    QCOMPARE(run.Exit_Code, 1);
+    QCOMPARE(run.Exit_Code, 3);
     const QJsonArray stopped = QJsonDocument::fromJson(run.Out).array();
     QCOMPARE(stopped.size(), 2);
     QCOMPARE(stopped[0].toObject()["ending"].toString(), QStringLiteral("failed"));
@@ -795,7 +804,8 @@ void Test_Cli::Several_configurations_are_updated_one_after_the_other()
 #else
     const QStringList report{"--report", summary};
 #endif
-    run = Run(QStringList{"update", "Halle 2", "Halle 18", "--option", "2", "--keep-going", "--workspace", dir.path()} +
+    run = Run(QStringList{"update", "Halle 2", "Halle 18", "--option", "2", "--keep-going", "--workspace",
+                          dir.path()} +
               report);
     QVERIFY2(run.Out.endsWith("0 updated, 2 failed, 0 skipped\n"), run.Out.constData());
 #ifndef Q_OS_WIN
@@ -961,6 +971,48 @@ void Test_Cli::Only_the_commands_that_write_a_pdf_load_qt_gui()
     const TRun check = Run({"check", Conf}, QStringLiteral(QUILLON_CLI), environment);
     QCOMPARE(check.Out, QByteArray("OK\n"));
     QCOMPARE(Run({"report", Conf, "--help"}, QStringLiteral(QUILLON_CLI), environment).Exit_Code, 0);
+}
+
+void Test_Cli::Pending_runs_again_exactly_the_one_that_failed()
+{
+    // Five Ethernet configurations at their own loopback addresses; the converter at 127.0.0.3 refuses.
+    QTemporaryDir dir;
+    Make_Workspace(dir, "1", Ethernet_Updater_Base, 0, "none");
+    QDir(dir.filePath(QStringLiteral("PROJECTS/Line2"))).removeRecursively();
+    for (int k = 1; k <= 5; ++k) {
+        const QString conf = dir.filePath(QStringLiteral("PROJECTS/E%1").arg(k));
+        QVERIFY(QDir().mkpath(conf));
+        Write_File(conf + QStringLiteral("/ParGen.xml"),
+                   Saved_ParGen(1, {{"Ethernet_IP1", "127"}, {"Ethernet_IP2", "0"}, {"Ethernet_IP3", "0"},
+                                    {"Ethernet_IP4", QString::number(k)}}));
+    }
+    QVERIFY(Stand_In_Control(dir.path(), Ethernet_Updater_Base, "exit_if=127.0.0.3|4\n"));
+    const auto endings = [](const QByteArray &json) {
+        QStringList seen;
+        for (const QJsonValue &one : QJsonDocument::fromJson(json).array())
+            seen.append(one.toObject()["name"].toString() + u'=' + one.toObject()["ending"].toString());
+        return seen;
+    };
+    TRun run = Run({"update", "--pending", "--keep-going", "--json", "--option", "2", "--workspace", dir.path()});
+    if (run.Err.contains("no ICMP socket"))
+        QSKIP("neither ICMP socket kind opens here");
+    QVERIFY(run.Exit_Code != 0);
+    QCOMPARE(endings(run.Out), (QStringList{"E1=success", "E2=success", "E3=failed", "E4=success", "E5=success"}));
+    QList<TStand_In_Run> runs = Stand_In_Runs(dir.path(), Ethernet_Updater_Base);
+    QCOMPARE(runs.size(), 5);
+    for (const TStand_In_Run &one : std::as_const(runs))
+        QVERIFY2(one.Finished, "one at a time, each to its end");
+    // The next --pending takes exactly the failed one.
+    run = Run({"update", "--pending", "--json", "--option", "2", "--workspace", dir.path()});
+    QCOMPARE(endings(run.Out), QStringList{"E3=failed"});
+    runs = Stand_In_Runs(dir.path(), Ethernet_Updater_Base);
+    QCOMPARE(runs.size(), 6);
+    QVERIFY(runs.last().Xml.contains("127.0.0.3"));
+    // Without --keep-going the failure stops the run: the ones after it are skipped and never started.
+    run = Run({"update", "E1", "E3", "E4", "E5", "--json", "--option", "2", "--workspace", dir.path()});
+    QVERIFY(run.Exit_Code != 0);
+    QCOMPARE(endings(run.Out), (QStringList{"E1=success", "E3=failed", "E4=skipped", "E5=skipped"}));
+    QCOMPARE(Stand_In_Runs(dir.path(), Ethernet_Updater_Base).size(), 8);
 }
 
 void Test_Cli::Ctrl_C_during_several_stops_the_running_one_and_skips_the_rest()
@@ -1353,3 +1405,166 @@ void Test_Cli::New_makes_a_template_that_provisions_by_values()
 
 QTEST_GUILESS_MAIN(Test_Cli)
 #include "test_cli.moc"
+
+namespace {
+
+// quillon-cli with QUILLON_WORKSPACE naming workspace, run in cwd.
+TRun Run_In(const QString &workspace, const QStringList &arguments, const QString &cwd = QString())
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUILLON_WORKSPACE"), workspace);
+    return Run(arguments, QStringLiteral(QUILLON_CLI), env, cwd);
+}
+
+} // namespace
+
+void Test_Cli::A_bare_name_is_a_configuration_of_the_workspace_for_every_command()
+{
+    // An empty directory as the workspace: new makes its folders, as the window does at its start.
+    QTemporaryDir workspace;
+    QTemporaryDir elsewhere;
+    const QString conf = workspace.filePath(QStringLiteral("PROJECTS/Line9"));
+    TRun run = Run_In(workspace.path(), {"new", "Line9"}, elsewhere.path());
+    QVERIFY2(run.Exit_Code == 0, run.Err.constData());
+    QVERIFY(QFileInfo(workspace.filePath(QStringLiteral("MASTER"))).isDir());
+    QVERIFY(QFileInfo(workspace.filePath(QStringLiteral("LANGUAGE"))).isDir());
+    QVERIFY(QFileInfo(conf + QStringLiteral("/bin/bankK.bin")).isFile());
+    QVERIFY(QDir(elsewhere.path()).isEmpty());
+    for (const QStringList &command : QList<QStringList>{{"check", "Line9"}, {"verify", "Line9"}, {"build", "Line9"},
+                                                         {"diff", "Line9", "Line9"}, {"history", "Line9"},
+                                                         {"status", "Line9"}}) {
+        run = Run_In(workspace.path(), command, elsewhere.path());
+        QVERIFY2(run.Exit_Code == (command[0] == u"status" ? 1 : 0), qPrintable(command.join(u' ') + run.Err));
+    }
+    // A name with a separator is a path: ./Line9 is the current directory's, which has none.
+    run = Run_In(workspace.path(), {"check", "./Line9"}, elsewhere.path());
+    QCOMPARE(run.Exit_Code, 1);
+    QVERIFY2(run.Err.contains(QDir::toNativeSeparators(QStringLiteral("./Line9 is not a directory")).toUtf8()),
+             run.Err.constData());
+    run = Run_In(workspace.path(), {"new", "./Line8"}, elsewhere.path());
+    QVERIFY2(run.Exit_Code == 0 && QFileInfo(elsewhere.filePath(QStringLiteral("Line8"))).isDir(), run.Err.constData());
+
+    // --workspace naming a directory not yet made: made, with its folders.
+    const QString fresh = elsewhere.filePath(QStringLiteral("new/ws"));
+    run = Run({"new", "Line1", "--workspace", fresh});
+    QVERIFY2(run.Exit_Code == 0 && QFileInfo(fresh + QStringLiteral("/PROJECTS/Line1/ParGen.xml")).isFile(),
+             run.Err.constData());
+}
+
+void Test_Cli::Set_changes_values_as_the_settings_dialog_does()
+{
+    QTemporaryDir workspace;
+    QVERIFY(Run_In(workspace.path(), {"new", "Line9"}).Exit_Code == 0);
+    const QString conf = workspace.filePath(QStringLiteral("PROJECTS/Line9"));
+    const QString parGen = conf + QStringLiteral("/ParGen.xml");
+    TRun run = Run_In(workspace.path(), {"set", "Line9", "Port_0_Baud=19200", "Port_0_Par=gerade"});
+    QVERIFY2(run.Exit_Code == 0, run.Err.constData());
+    const QByteArray changed = Read_File(parGen);
+    QVERIFY2(changed.contains("<Port_0_Baud>4</Port_0_Baud>") && changed.contains("<Port_0_Par>1</Port_0_Par>"),
+             changed.constData());
+    QCOMPARE(Run_In(workspace.path(), {"verify", "Line9"}).Exit_Code, 0);
+
+    // Refusals change nothing: a value outside its list, a rule the whole result breaks, an unknown key.
+    const QByteArray image = Read_File(conf + QStringLiteral("/bin/bankK.bin"));
+    const struct
+    {
+        QStringList Values;
+        int Exit_Code;
+        const char *Message;
+    } refusals[] = {
+        {{"Port_0_Baud=9601"}, 1, "Port_0_Baud: 9601 is not one of 1200, 2400, 4800, 9600, 19200"},
+        {{"Port_0_DevID=7", "Opt_Off_Reg=70000"}, 1, "Opt_Off_Reg: Error Options!! Offset Registers must be between"},
+        {{"Port_0_Speed=1"}, 2, "\"Port_0_Speed\" is no ParGen.xml key"},
+    };
+    for (const auto &refusal : refusals) {
+        run = Run_In(workspace.path(), QStringList{"set", "Line9"} + refusal.Values);
+        QCOMPARE(run.Exit_Code, refusal.Exit_Code);
+        QVERIFY2(run.Err.contains(refusal.Message), run.Err.constData());
+        QCOMPARE(Read_File(parGen), changed);
+        QCOMPARE(Read_File(conf + QStringLiteral("/bin/bankK.bin")), image);
+    }
+    // A configuration that is not there is named, and nothing is made.
+    run = Run_In(workspace.path(), {"set", "Line7", "Port_0_DevID=7"});
+    QCOMPARE(run.Exit_Code, 1);
+    QVERIFY(!QFileInfo::exists(workspace.filePath(QStringLiteral("PROJECTS/Line7"))));
+}
+
+void Test_Cli::Update_exit_codes_tell_how_the_updater_ended_data()
+{
+    QTest::addColumn<int>("updaterExit");
+    QTest::addColumn<bool>("killed");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("exit 0") << 0 << false << 0 << "success";
+    QTest::newRow("exit 2, which is not a wrong command line") << 2 << false << 3 << "failed";
+    QTest::newRow("exit 130, which is no cancel") << 130 << false << 3 << "failed";
+    QTest::newRow("killed by a signal") << 0 << true << 4 << "crashed";
+}
+
+void Test_Cli::Update_exit_codes_tell_how_the_updater_ended()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("the port is a pseudo terminal");
+#else
+    QFETCH(int, updaterExit);
+    QFETCH(bool, killed);
+    QFETCH(int, exitCode);
+    QFETCH(QString, ending);
+    QTemporaryDir dir;
+    const QString conf = Make_Workspace(dir, "0", Serial_Updater_Base, updaterExit);
+    if (killed)
+        QVERIFY(Install_Stand_In(dir.path(), Serial_Updater_Base, 60000));
+    const TPseudo_Port port;
+    QProcess update;
+    update.start(QStringLiteral(QUILLON_CLI), {"update", conf, "--port", port.Path, "--option", "1", "--json"});
+    QVERIFY(update.waitForStarted());
+    if (killed) {
+        // The updater's process, once the lock names it.
+        const QString lock = dir.filePath(QStringLiteral("update.lock"));
+        static const QRegularExpression updater(QStringLiteral("\nupdater=([1-9][0-9]*)\n"));
+        QRegularExpressionMatch named;
+        QVERIFY(QTest::qWaitFor([&] { return (named = updater.match(QString::fromUtf8(Read_File(lock)))).hasMatch(); },
+                                20000));
+        QCOMPARE(::kill(pid_t(named.captured(1).toLongLong()), SIGKILL), 0);
+    }
+    QVERIFY(update.waitForFinished(60000));
+    const QByteArray err = update.readAllStandardError();
+    QCOMPARE(update.exitCode(), exitCode);
+    // Standard output holds the run alone; the updater's own exit code is in it and in the message.
+    const QJsonObject run = QJsonDocument::fromJson(update.readAllStandardOutput()).object();
+    QCOMPARE(run["ending"].toString(), ending);
+    QCOMPARE(run["target"].toString(), port.Path);
+    if (!killed) {
+        QCOMPARE(run["exit_code"].toInt(), updaterExit);
+        QVERIFY2(updaterExit == 0 || err.contains("ended with exit code " + QByteArray::number(updaterExit)),
+                 err.constData());
+    }
+    // What was sent: the run kept, with the images' digests.
+    QCOMPARE(run["sent"].toObject()["images"].toObject()["bankK.bin"].toString().size(), 64);
+    QCOMPARE(run["sent"].toObject()["ending"].toString(), ending);
+#endif
+}
+
+void Test_Cli::Check_and_update_print_json()
+{
+    Write_File(Conf + QStringLiteral("/ParGen.xml"), Saved_ParGen(0, {{"Port_0_DevID", "0"}}));
+    TRun run = Run({"check", Conf, "--json"});
+    QCOMPARE(run.Exit_Code, 1);
+    QJsonObject verdict = QJsonDocument::fromJson(run.Out).object();
+    QCOMPARE(verdict["may_send"].toBool(), false);
+    QCOMPARE(verdict["key"].toString(), QStringLiteral("Port_0_DevID"));
+    QVERIFY(verdict["reason"].toString().contains(QStringLiteral("Device ID must be between 1 and 250")));
+    Write_File(Conf + QStringLiteral("/ParGen.xml"), Saved_ParGen(0));
+    verdict = QJsonDocument::fromJson(Run({"check", Conf, "--json"}).Out).object();
+    QCOMPARE(verdict["may_send"].toBool(), true);
+    QVERIFY(verdict["reason"].isNull());
+
+    // An update refused before anything started is still one object, with why.
+    run = Run({"update", Conf, "--port", "ttyFAKE9", "--json"});
+    QCOMPARE(run.Exit_Code, 1);
+    const QJsonObject refused = QJsonDocument::fromJson(run.Out).object();
+    QCOMPARE(refused["ending"].toString(), QStringLiteral("refused"));
+    QVERIFY(refused["sent"].isNull());
+    QVERIFY(refused["exit_code"].isNull());
+}
+

@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -67,6 +68,12 @@ QByteArray Resealed(QByteArray image, size_t offset, const QByteArray &bytes)
     return image;
 }
 
+// text as a spreadsheet saves "Unicode text": UTF-16 little-endian after a byte-order mark.
+QByteArray Unicode_Text(const QString &text)
+{
+    return "\xFF\xFE" + QStringEncoder(QStringConverter::Utf16LE).encode(text);
+}
+
 QStringList Entries(const QString &dir)
 {
     return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
@@ -105,6 +112,10 @@ private slots:
     void A_provision_lock_is_taken_over_only_when_left_behind_data();
     void A_provision_lock_is_taken_over_only_when_left_behind();
     void Help_and_command_line_errors();
+    void Provision_reads_tables_as_a_spreadsheet_program_saves_them_data();
+    void Provision_reads_tables_as_a_spreadsheet_program_saves_them();
+    void Provision_names_every_failing_cell_and_lists_the_columns_once();
+    void Targets_are_read_as_provision_reads_its_table();
 };
 
 void Test_Cli_Toolkit::initTestCase()
@@ -347,6 +358,15 @@ void Test_Cli_Toolkit::Csv_tables_data()
         << QByteArray("\"name\",x\r\n\"a,\"\"b\"\"\",\"1\r\n2\"\r\n,\r\n\r\nc,\"\"\r\n")
         << QStringList{"name", "x"} << QList<QStringList>{{"a,\"b\"", "1\r\n2"}, {"c", ""}} << QList<int>{2, 5}
         << QString();
+    QTest::newRow("UTF-16 with a byte-order mark, tab-separated")
+        << Unicode_Text(QStringLiteral("name\tx\r\nZ\u00FCrich\t\"a\tb\"\r\n"))
+        << QStringList{"name", "x"} << QList<QStringList>{{QString::fromUtf8("Zürich"), "a\tb"}} << QList<int>{2}
+        << QString();
+    QTest::newRow("UTF-16 big-endian") << QByteArray("\xFE\xFF\0n\0a\0m\0e\0\n\0A", 14) << QStringList{"name"}
+                                       << QList<QStringList>{{"A"}} << QList<int>{2} << QString();
+    QTest::newRow("UTF-16 cut in a character") << QByteArray("\xFF\xFEn\0a\0m", 7) << QStringList()
+                                               << QList<QStringList>() << QList<int>()
+                                               << "row 1: the table begins as UTF-16 text but is not";
     QTest::newRow("semicolon, byte-order mark")
         << QByteArray("\xEF\xBB\xBFname;Ethernet_IP4\r\nZ\xC3\xA4hler,1;5\r\n") << QStringList{"name", "Ethernet_IP4"}
         << QList<QStringList>{{QString::fromUtf8("Zähler,1"), "5"}} << QList<int>{2} << QString();
@@ -356,7 +376,7 @@ void Test_Cli_Toolkit::Csv_tables_data()
                                                 << QList<QStringList>() << QList<int>()
                                                 << "row 2, column 1 (name): text after the closing quote";
     QTest::newRow("not UTF-8") << QByteArray("name\nA\nZ\xE4hler\n") << QStringList() << QList<QStringList>()
-                               << QList<int>() << "row 3 is not UTF-8 text";
+                               << QList<int>() << "row 3 is not UTF-8 text: name its encoding with --encoding";
     QTest::newRow("not UTF-8 after a cell with a line break")
         << QByteArray("name,x\n\"A\r\nB\",1\r\nZ\xE4hler,2\n") << QStringList() << QList<QStringList>() << QList<int>()
         << "row 3 is not UTF-8 text";
@@ -453,8 +473,8 @@ void Test_Cli_Toolkit::Provision_names_each_failure_and_creates_nothing_data()
     QTest::newRow("a text the writer refuses") << QByteArray("Bad,,,\x01") << QByteArray("name,Port_0_DevID,Port_0_Baud,Ethernet_GAT1")
                                                << QByteArray("row 52, column -: ");
     QTest::newRow("unknown key") << QByteArray("Bad,,,") << QByteArray("name,Port_0_DevID,Port_0_Baud,Port_1_Bcast")
-                                 << QByteArray("row 1, column 4 (Port_1_Bcast): \"Port_1_Bcast\" is no ParGen.xml key "
-                                               "(nor port or ip); the keys are Device_Type_Type, Port_0_Baud, ");
+                                 << QByteArray("row 1, column 4 (Port_1_Bcast): \"Port_1_Bcast\" is no column "
+                                               "provision knows\n");
 }
 
 void Test_Cli_Toolkit::Provision_names_each_failure_and_creates_nothing()
@@ -626,7 +646,7 @@ void Test_Cli_Toolkit::A_table_over_the_limit_is_refused_unread()
     QVERIFY(table.open(QIODevice::WriteOnly) && table.resize(Csv_Table_Limit + 1));
     table.close();
     const TRun run = Run({"provision", templ, table.fileName()});
-    QCOMPARE(run.Exit_Code, 1);
+    QCOMPARE(run.Exit_Code, 2);
     const QByteArray expected = "quillon-cli: Cannot read " +
                                 QFile::encodeName(QDir::toNativeSeparators(table.fileName())) + ": it has " +
                                 QByteArray::number(Csv_Table_Limit + 1) + " bytes, more than the " +
@@ -829,8 +849,9 @@ void Test_Cli_Toolkit::Provision_update_runs_update_in_table_order()
     // The first updater fails: the run stops there, unless told to go on.
     QVERIFY(Install_Stand_In(dir.path(), Serial_Updater_Base, 0, 4));
     TRun run = Run({"provision", templ, dir.filePath("a.csv"), "--update", "--option", "2"});
-    QCOMPARE(run.Exit_Code, 1);
-    QVERIFY2(run.Err.contains("the update of row 2 (M1) ended with exit code 4; 1 row after it was not updated"),
+    QCOMPARE(run.Exit_Code, 3);
+    QVERIFY2(run.Err.contains("Ser_40926_Update ended with exit code 4\n") &&
+                 run.Err.contains("the update of row 2 (M1) failed (exit code 3); 1 row after it was not updated"),
              run.Err.constData());
     QList<TStand_In_Run> runs = Stand_In_Runs(dir.path(), Serial_Updater_Base);
     QCOMPARE(runs.size(), 1);
@@ -839,7 +860,7 @@ void Test_Cli_Toolkit::Provision_update_runs_update_in_table_order()
     QVERIFY(QFileInfo(dir.filePath("PROJECTS/M2/bin/bankK.bin")).isFile());
 
     run = Run({"provision", templ, dir.filePath("b.csv"), "--update", "--option", "2", "--keep-going"});
-    QCOMPARE(run.Exit_Code, 1);
+    QCOMPARE(run.Exit_Code, 3);
     runs = Stand_In_Runs(dir.path(), Serial_Updater_Base);
     QCOMPARE(runs.size(), 3);
     QCOMPARE(runs[2].Args.last(), dir.filePath("PROJECTS/N2/bin/bank.bin"));
@@ -873,6 +894,117 @@ void Test_Cli_Toolkit::Help_and_command_line_errors()
         const TRun run = Run(arguments);
         QVERIFY2(run.Exit_Code == 2, qPrintable(arguments.join(u' ') + ": " + QString::fromUtf8(run.Err)));
     }
+}
+
+void Test_Cli_Toolkit::Provision_reads_tables_as_a_spreadsheet_program_saves_them_data()
+{
+    // Exported once by a spreadsheet program from tests/data/stations_source.csv, each cell as text: "Unicode text"
+    // (UTF-16 with a byte-order mark, tab-separated) and CSV in Windows-1252 with semicolons.
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("Unicode text") << "stations_unicode_text.txt" << QStringList() << 0 << QByteArray();
+    QTest::newRow("Windows-1252 named") << "stations_windows_1252.csv" << QStringList{"--encoding", "windows-1252"} << 0
+                                        << QByteArray();
+    QTest::newRow("Windows-1252 by another of its names")
+        << "stations_windows_1252.csv" << QStringList{"--encoding", "CP1252"} << 0 << QByteArray();
+    QTest::newRow("Windows-1252 not named")
+        << "stations_windows_1252.csv" << QStringList() << 2
+        << QByteArray("stations_windows_1252.csv: row 2 is not UTF-8 text: name its encoding with --encoding");
+    QTest::newRow("an encoding nobody knows") << "stations_windows_1252.csv" << QStringList{"--encoding", "klingon"}
+                                              << 2 << QByteArray("--encoding \"klingon\" is no encoding");
+}
+
+void Test_Cli_Toolkit::Provision_reads_tables_as_a_spreadsheet_program_saves_them()
+{
+    QFETCH(QString, table);
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, message);
+    QTemporaryDir dir;
+    BUILT_CONFIG(templ, dir, "Vorlage", Saved_ParGen(1));
+    const TRun run = Run(QStringList{"provision", templ, QStringLiteral(QUILLON_TEST_DATA "/") + table} + options);
+    QCOMPARE(run.Exit_Code, exitCode);
+    QVERIFY2(run.Err.contains(message), run.Err.constData());
+    if (exitCode != 0) {
+        QCOMPARE(Entries(dir.filePath("PROJECTS")), QStringList{"Vorlage"});
+        return;
+    }
+    // "Name" and "ip" in any case; "9.600" and "gerade" as a German window shows them; the names kept.
+    QCOMPARE(Entries(dir.filePath("PROJECTS")),
+             (QStringList{QString::fromUtf8("Genève"), "Vorlage", QString::fromUtf8("Zürich")}));
+    const TConfig_Bank zurich = Make_Config_Data(dir.filePath(QString::fromUtf8("PROJECTS/Zürich/ParGen.xml"))).Bank;
+    QCOMPARE(zurich.Ser_Baud[0], 9600u);
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(zurich.Eth_IP), 4), QByteArray("\x0A\x01\x02\x03", 4));
+    const QByteArray geneva = Read_File(dir.filePath(QString::fromUtf8("PROJECTS/Genève/ParGen.xml")));
+    QVERIFY2(geneva.contains("<Port_0_Baud>4</Port_0_Baud><Port_0_Par>2</Port_0_Par>") &&
+                 geneva.contains("<Ethernet_IP4>4</Ethernet_IP4>"),
+             geneva.constData());
+    QCOMPARE(Run({"verify", dir.filePath(QString::fromUtf8("PROJECTS/Zürich"))}).Exit_Code, 0);
+}
+
+void Test_Cli_Toolkit::Provision_names_every_failing_cell_and_lists_the_columns_once()
+{
+    QTemporaryDir dir;
+    BUILT_CONFIG(templ, dir, "Template", Saved_ParGen(1));
+    // Unknown columns: each named, the columns a table may have listed once.
+    QVERIFY(Write_File(dir.filePath("a.csv"),
+                       " NAME ;port_0_baud;Colour;IP;Size;Ethernet_IP2\nA;9600;red;1.2.3.4;2;3\n"));
+    TRun run = Run({"provision", templ, dir.filePath("a.csv")});
+    QCOMPARE(run.Exit_Code, 1);
+    for (const QByteArray &line : {QByteArray("row 1, column 3 (Colour): \"Colour\" is no column provision knows\n"),
+                                   QByteArray("row 1, column 5 (Size): \"Size\" is no column provision knows\n"),
+                                   QByteArray("row 1, column Ethernet_IP2: the column ip sets Ethernet_IP1 to "
+                                              "Ethernet_IP4 already\n")})
+        QVERIFY2(run.Err.contains(line), run.Err.constData());
+    QCOMPARE(run.Err.count("Device_Type_Type"), 1);
+
+    // Every failing cell of a row, a list's, an address's and each rule's, not only the first.
+    QVERIFY(Write_File(dir.filePath("b.csv"), "name,Port_0_Baud,Port_0_Par,ip,mask,Port_0_DevID,Opt_Off_Reg,\n"
+                                              "A,9601,even,10.1.2,255.255.255.0,,,\n"
+                                              "B,,,,,0,70000,\n"
+                                              "C,,,,,5,,x\n"));
+    run = Run({"provision", templ, dir.filePath("b.csv"), "--json"});
+    QCOMPARE(run.Exit_Code, 1);
+    QStringList told;
+    const QJsonObject report = QJsonDocument::fromJson(run.Out).object();
+    QCOMPARE(report["created"].toBool(), false);
+    for (const QJsonValue &problem : report["problems"].toArray())
+        told << QStringLiteral("%1 %2").arg(problem["row"].toInt()).arg(problem["column"].toString());
+    QCOMPARE(told, (QStringList{"2 Port_0_Baud", "2 ip", "3 Port_0_DevID", "3 Opt_Off_Reg", "4 8"}));
+    QVERIFY2(run.Err.contains("row 2, column ip: \"10.1.2\" is not a dotted IPv4 address\n"), run.Err.constData());
+    QCOMPARE(Entries(dir.filePath("PROJECTS")), QStringList{"Template"});
+
+    // The rows made, in the same object; an empty column without a name, as a spreadsheet may add, passed over.
+    QVERIFY(Write_File(dir.filePath("c.csv"), "name,Port_0_DevID,\nC,5,\n"));
+    run = Run({"provision", templ, dir.filePath("c.csv"), "--json"});
+    QCOMPARE(run.Exit_Code, 0);
+    const QJsonArray rows = QJsonDocument::fromJson(run.Out).object()["rows"].toArray();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0]["name"].toString(), QStringLiteral("C"));
+    QCOMPARE(rows[0]["row"].toInt(), 2);
+}
+
+void Test_Cli_Toolkit::Targets_are_read_as_provision_reads_its_table()
+{
+    QTemporaryDir dir;
+    BUILT_CONFIG(conf, dir, "A", Saved_ParGen(1));
+    BUILT_CONFIG(other, dir, "B", Saved_ParGen(1));
+    // Unicode text with the header in another case, and an address that is none: refused before any update.
+    const QString table = dir.filePath("targets.txt");
+    QVERIFY(Write_File(table, Unicode_Text(QStringLiteral("Name\tIP\r\nA\t10.1.2\r\nB\t\r\n"))));
+    const TRun run = Run({"update", "A", "B", "--targets", table, "--workspace", dir.path()});
+    QCOMPARE(run.Exit_Code, 1);
+    QVERIFY2(run.Err.contains("row 2: \"10.1.2\" is not a dotted IPv4 address\n") &&
+                 run.Err.contains("row 3: a name and a ip are needed\n") && !run.Err.contains("[1/2]"),
+             run.Err.constData());
+    // A table that cannot be read, as for provision: exit 2, naming --encoding.
+    QVERIFY(Write_File(table, "name,port\nZ\xE4hler,ttyS0\n"));
+    const TRun unread = Run({"update", "A", "--targets", table, "--workspace", dir.path()});
+    QCOMPARE(unread.Exit_Code, 2);
+    QVERIFY2(unread.Err.contains("row 2 is not UTF-8 text: name its encoding with --encoding"), unread.Err.constData());
+    QCOMPARE(Run({"update", "A", "--encoding", "windows-1252", "--workspace", dir.path()}).Exit_Code, 2);
 }
 
 QTEST_GUILESS_MAIN(Test_Cli_Toolkit)

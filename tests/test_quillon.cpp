@@ -444,10 +444,16 @@ private slots:
         QVERIFY(session.Keys(history, {QStringLiteral("Escape")}));
         QVERIFY(session.Wait_Until_Gone(QStringLiteral("^Update History$")));
 
-        // The options, three Tabs on (past several devices and the information): the first language (Deutsch) and
-        // back to English (the second), each confirmed; OK four Tabs after English.
-        QVERIFY(session.Keys(main, {QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"),
-                                    QStringLiteral("Return")}));
+        // Update several devices, one Tab on: the new configuration listed, closed with Escape.
+        QVERIFY(session.Keys(main, {QStringLiteral("Tab"), QStringLiteral("Return")}));
+        const QString fleet = session.Wait_For_Window(QStringLiteral("^Update several devices$"));
+        QVERIFY(!fleet.isEmpty());
+        QVERIFY(session.Keys(fleet, {QStringLiteral("Escape")}));
+        QVERIFY(session.Wait_Until_Gone(QStringLiteral("^Update several devices$")));
+
+        // The options, two Tabs on: the first language (Deutsch) and back to English (the second), each
+        // confirmed; OK four Tabs after English.
+        QVERIFY(session.Keys(main, {QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Return")}));
         const QString options = session.Wait_For_Window(QStringLiteral("^Software Options$"));
         QVERIFY(!options.isEmpty());
         QVERIFY(session.Keys(options, {QStringLiteral("Tab"), QStringLiteral("Return")}));
