@@ -383,7 +383,8 @@ void DIRevevoriVezaDiva::Show_Converter()
 void DIRevevoriVezaDiva::Save_Sheet()
 {
     const QString caption = Lang(679).remove(QRegularExpression(QStringLiteral("(\\.\\.\\.|…)$")));
-    const QString path = Save_File_Name(this, caption, Join_Path(Conf_Dir, Conf_Name + QStringLiteral(".pdf")), Lang(681));
+    const QString path =
+        Save_File_Name(this, caption, Join_Path(Conf_Dir, Conf_Name + QStringLiteral(".pdf")), Lang(681));
     if (path.isEmpty())
         return;
     // The paper of the user's country.

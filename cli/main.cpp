@@ -1,8 +1,8 @@
 #include "UCli.h"
+#include "UConsole.h"
 #include "UGround.h"
 #include "USheet_Services.h"
 #include "UWorkspace.h"
-#include "UConsole.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -105,8 +105,8 @@ TDrawing_Layout Layout_At(const TConverter_Drawing &drawing, const QRectF &area,
                          ethernet->height());
         layout.Boxes.append(box);
         Add_Texts(layout, m, box, box.top() + m.Pad, drawing.Ethernet->Title, drawing.Ethernet->Lines, false);
-        const QRectF jack(layout.Body.right() - connector * 0.6, box.center().y() - connector * 0.6,
-                          connector * 1.2, connector * 1.2);
+        const QRectF jack(layout.Body.right() - connector * 0.6, box.center().y() - connector * 0.6, connector * 1.2,
+                          connector * 1.2);
         layout.Ethernet_Jack = jack;
         layout.Leads.append(QLineF(jack.right(), box.center().y(), box.left(), box.center().y()));
     }

@@ -112,8 +112,8 @@ TSheet_Section Images_Section(const TConfig_Images &images, const QLocale &local
     TSheet_Section section;
     section.Heading = texts(670);
     section.Table.Header = {texts(671), QStringLiteral("SHA-256"), texts(672)};
-    section.Table.Rows.append({QStringLiteral("bin/bank.bin"), Sha256_Hex(images.Param_Block),
-                               QStringLiteral("\u2013")});
+    section.Table.Rows.append(
+        {QStringLiteral("bin/bank.bin"), Sha256_Hex(images.Param_Block), QStringLiteral("\u2013")});
     section.Table.Rows.append({QStringLiteral("bin/bankK.bin"), Sha256_Hex(images.Bank_Image),
                                QStringLiteral("%1 (0x%2)")
                                    .arg(Number(locale, images.Bank.Checksum))
@@ -175,16 +175,15 @@ TConverter_Drawing Converter_Drawing(const TConfig_Images &images, TText_Source 
                                 texts(658).arg(Number(locale, port.Device_Id)), texts(port.Broadcast ? 659 : 660)}});
     }
     if (images.Device_Type == 1)
-        drawing.Ethernet = TDrawn_Port{texts(431),
-                                       {texts(661).arg(Dotted(bank.Eth_IP)), texts(662).arg(Dotted(bank.Eth_Mask)),
-                                        Gateway_Text(bank, texts)}};
+        drawing.Ethernet = TDrawn_Port{
+            texts(431),
+            {texts(661).arg(Dotted(bank.Eth_IP)), texts(662).arg(Dotted(bank.Eth_Mask)), Gateway_Text(bank, texts)}};
     return drawing;
 }
 
 QString Drawing_Description(const TConverter_Drawing &drawing)
 {
-    QStringList sentences{drawing.Device + QStringLiteral(": ") + drawing.Body_Lines.join(QStringLiteral(", ")) +
-                          u'.'};
+    QStringList sentences{drawing.Device + QStringLiteral(": ") + drawing.Body_Lines.join(QStringLiteral(", ")) + u'.'};
     QList<TDrawn_Port> ports = drawing.Serial;
     if (drawing.Ethernet)
         ports.append(*drawing.Ethernet);
@@ -228,15 +227,18 @@ TSheet Config_Sheet(const QString &workspaceDir, const QString &confDir, const Q
     sheet.Sections.append(settings);
 
     // The check's verdict stands under the images it judges.
-    const TSend_Verdict verdict = images ? images->Verdict : Send_Verdict_Of_File(Join_Path(confDir, ParGen_File_Name), texts);
+    const TSend_Verdict verdict =
+        images ? images->Verdict : Send_Verdict_Of_File(Join_Path(confDir, ParGen_File_Name), texts);
     TSheet_Section check = images ? Images_Section(*images, locale, texts) : TSheet_Section{texts(670), {}, false, {}};
     check.Note = verdict.May_Send() ? texts(673) : texts(674).arg(verdict.Reason);
     check.Warning = !verdict.May_Send();
     sheet.Sections.append(check);
 
     const TConfig_Status status = Config_Status(confDir);
-    sheet.Sections.append({texts(675), Send_State_Text(status, texts),
-                           status.State == TSend_State::Changed || status.State == TSend_State::Failed, {}});
+    sheet.Sections.append({texts(675),
+                           Send_State_Text(status, texts),
+                           status.State == TSend_State::Changed || status.State == TSend_State::Failed,
+                           {}});
     sheet.Sections.append(Runs_Section(confDir, locale, texts));
     return sheet;
 }

@@ -81,8 +81,8 @@ private:
         const QFont font = Sheet_Font(Text_Size - 1);
         Painter->setFont(font);
         Painter->setPen(Rule_Colour);
-        Painter->drawText(QRectF(Margin, Bottom + 8, Width, Metrics(font).height()),
-                          Qt::AlignRight | Qt::AlignVCenter, Sheet.Page_Number.arg(Page).arg(Pages));
+        Painter->drawText(QRectF(Margin, Bottom + 8, Width, Metrics(font).height()), Qt::AlignRight | Qt::AlignVCenter,
+                          Sheet.Page_Number.arg(Page).arg(Pages));
     }
 
     // A new page unless height fits under Y.

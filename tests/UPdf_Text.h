@@ -45,10 +45,10 @@ inline int Pdf_Pages(const QString &path, QString *size = nullptr)
 // The Windows suites run under Wine, where no poppler is installed.
 #define QUILLON_NEED_POPPLER() QSKIP("no pdftotext under Wine: the PDF's text is read on Linux")
 #else
-#define QUILLON_NEED_POPPLER()                                                                                     \
-    do {                                                                                                           \
-        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty() ||                               \
-            QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())                                   \
-            QFAIL("pdftotext and pdfinfo are missing: run scripts/setup.sh test (poppler-utils)");                 \
+#define QUILLON_NEED_POPPLER()                                                                                         \
+    do {                                                                                                               \
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty() ||                                   \
+            QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())                                       \
+            QFAIL("pdftotext and pdfinfo are missing: run scripts/setup.sh test (poppler-utils)");                     \
     } while (false)
 #endif

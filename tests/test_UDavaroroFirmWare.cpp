@@ -953,8 +953,9 @@ private slots:
         QCOMPARE(picture->role(), QAccessible::Graphic);
         QCOMPARE(picture->text(QAccessible::Name), QStringLiteral("Drawing of the converter"));
         const QString description = picture->text(QAccessible::Description);
-        for (const char *words : {"Port 0 (RS485): 9600 bit/s, 8 data bits, Parity EVEN, Device ID 1",
-                                  "Port 1 (RS485): 115200 bit/s, 8 data bits, Parity NONE", "Ethernet: Address 10.168.0.30, Mask"})
+        for (const char *words :
+             {"Port 0 (RS485): 9600 bit/s, 8 data bits, Parity EVEN, Device ID 1",
+              "Port 1 (RS485): 115200 bit/s, 8 data bits, Parity NONE", "Ethernet: Address 10.168.0.30, Mask"})
             QVERIFY2(description.contains(QLatin1String(words)), qPrintable(description));
         QVERIFY(!view->pixmap().isNull());
 

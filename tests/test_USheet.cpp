@@ -127,10 +127,9 @@ private slots:
             const QString where = text.Text + u" in "_s + language;
             QVERIFY2(metrics.horizontalAdvance(text.Text) <= text.Box.width(), qPrintable(where));
             QVERIFY2(metrics.height() <= text.Box.height() + 0.01, qPrintable(where));
-            const bool inside =
-                text.Body ? layout.Body.contains(text.Box)
-                          : std::any_of(layout.Boxes.begin(), layout.Boxes.end(),
-                                        [&](const QRectF &box) { return box.contains(text.Box); });
+            const bool inside = text.Body ? layout.Body.contains(text.Box)
+                                          : std::any_of(layout.Boxes.begin(), layout.Boxes.end(),
+                                                        [&](const QRectF &box) { return box.contains(text.Box); });
             QVERIFY2(inside, qPrintable(where));
         }
         QCOMPARE(Pixels_Outside(drawing, area, font), 0);
@@ -151,9 +150,9 @@ private slots:
         QTest::addColumn<QString>("description");
         QTest::newRow("serial only, Port 1 RS232 at 4800 ODD")
             << 0
-            << TKey_Texts{{u"Port_0_Baud"_s, u"3"_s}, {u"Port_0_Par"_s, u"1"_s}, {u"Port_0_DevID"_s, u"7"_s},
-                          {u"Port_0_BroadCast"_s, u"1"_s}, {u"Port_1_Port"_s, u"0"_s}, {u"Port_1_Baud"_s, u"2"_s},
-                          {u"Port_1_Par"_s, u"2"_s}, {u"Opt_Off_Reg"_s, u"40001"_s}}
+            << TKey_Texts{{u"Port_0_Baud"_s, u"3"_s},      {u"Port_0_Par"_s, u"1"_s},     {u"Port_0_DevID"_s, u"7"_s},
+                          {u"Port_0_BroadCast"_s, u"1"_s}, {u"Port_1_Port"_s, u"0"_s},    {u"Port_1_Baud"_s, u"2"_s},
+                          {u"Port_1_Par"_s, u"2"_s},       {u"Opt_Off_Reg"_s, u"40001"_s}}
             << u"Converter: Register offset 40001, Status offset 0. "
                "Port 0 (RS485): 9600 bit/s, 8 data bits, Parity EVEN, Device ID 7, Broadcast on. "
                "Port 1 (RS232): 4800 bit/s, 8 data bits, Parity ODD, Device ID 1, Broadcast off."_s;
@@ -164,8 +163,8 @@ private slots:
         QTest::newRow("Ethernet without a gateway")
             << 1 << TKey_Texts{} << u"Ethernet: Address 192.168.0.10, Mask 255.255.255.0, No gateway."_s;
         // What the device is given: a rate outside the list takes the default, as the image does.
-        QTest::newRow("a rate outside the list") << 0 << TKey_Texts{{u"Port_0_Baud"_s, u"9"_s}}
-                                                 << u"Port 0 (RS485): 115200 bit/s"_s;
+        QTest::newRow("a rate outside the list")
+            << 0 << TKey_Texts{{u"Port_0_Baud"_s, u"9"_s}} << u"Port 0 (RS485): 115200 bit/s"_s;
     }
 
     void The_drawing_says_what_the_images_give_the_device()
@@ -202,9 +201,10 @@ private slots:
         const int pages = Pdf_Pages(path);
         QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
         const QString text = Pdf_Text(path);
-        for (const QString &words : {u"100 updated, 50 failed, 1 skipped, in 1875.0 s"_s, u"Station 1 10.0.0.1 success 0 12.5 s"_s,
-                                     u"Station 3 10.0.0.3 exit code 4 4 12.5 s"_s, u"Station 151 ttyUSB0 skipped"_s,
-                                     u"Page %1 of %1"_s.arg(pages)})
+        for (const QString &words :
+             {u"100 updated, 50 failed, 1 skipped, in 1875.0 s"_s, u"Station 1 10.0.0.1 success 0 12.5 s"_s,
+              u"Station 3 10.0.0.3 exit code 4 4 12.5 s"_s, u"Station 151 ttyUSB0 skipped"_s,
+              u"Page %1 of %1"_s.arg(pages)})
             QVERIFY2(text.contains(words), qPrintable(words));
         // The header stands on every page.
         QCOMPARE(text.count(u"Name Target Ending Exit code Duration"_s), pages);

@@ -875,7 +875,9 @@ void Test_Cli::Report_writes_the_commissioning_sheet_on_one_page()
     for (const QString &words :
          {QStringLiteral("Commissioning sheet: A"), QStringLiteral("Port 0 (RS485)"), QStringLiteral("9600 bit/s"),
           QStringLiteral("Parity EVEN"), QStringLiteral("Address 10.1.2.30"), QStringLiteral("IP Address 10.1.2.30"),
-          QStringLiteral("%1 (0x%2)").arg(images.Bank.Checksum).arg(images.Bank.Checksum, 8, 16, QLatin1Char('0')).toUpper().replace(u'X', u'x'),
+          QStringLiteral("%1 (0x%2)")
+              .arg(images.Bank.Checksum)
+              .arg(QString::number(images.Bank.Checksum, 16).rightJustified(8, u'0').toUpper()),
           QString::fromLatin1(QCryptographicHash::hash(images.Bank_Image, QCryptographicHash::Sha256).toHex()),
           QStringLiteral("Check: the configuration may be sent"), QStringLiteral("In sync: sent to dev-12"),
           QStringLiteral("Workspace: ") + QDir::toNativeSeparators(dir.path())})

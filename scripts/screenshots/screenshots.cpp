@@ -358,10 +358,12 @@ int main(int argc, char *argv[])
         fields.Port_1_Port = 0;
         fields.Port_1_Baud = 4;
         fields.Opt_Off_Reg = QStringLiteral("40001");
-        const QString address[4] = {QStringLiteral("10"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("30")};
+        const QString address[4] = {QStringLiteral("10"), QStringLiteral("1"), QStringLiteral("2"),
+                                    QStringLiteral("30")};
         std::copy(std::begin(address), std::end(address), std::begin(fields.Ethernet_IP));
         fields.Ethernet_EN_GAT = true;
-        const QString gateway[4] = {QStringLiteral("10"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("1")};
+        const QString gateway[4] = {QStringLiteral("10"), QStringLiteral("1"), QStringLiteral("2"),
+                                    QStringLiteral("1")};
         std::copy(std::begin(gateway), std::end(gateway), std::begin(fields.Ethernet_GAT));
         TXml_Document xml;
         Save_ParGen(xml, fields, ParGen_File);
