@@ -17,6 +17,8 @@
 #include "UWorkspace.h"
 
 #include <QCommandLineParser>
+#include <QDesktopServices>
+#include <QUrl>
 
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -29,6 +31,10 @@
 
 #include <cstdio>
 #include <exception>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -197,7 +203,7 @@ namespace {
 const char *const Program_Help_Text =
     R"(Quillon %1, the configurator of the SW40926 Modbus Slave / Modbus Slave converter.
 
-Usage: quillon [--workspace DIR] [--look light|dark|system]
+Usage: quillon [--workspace DIR] [--look light|dark|system] [--open-workspace]
 
 The workspace holds MASTER/ (firmware files), PROJECTS/ (one directory per configuration), LANGUAGE/
 (language files), the settings file Quillon.xml and Ethernet_Update.xml. The first that applies:
@@ -214,6 +220,8 @@ Options:
   --workspace DIR       Keep the workspace in DIR.
   --look LOOK           Show the windows light, dark or as the desktop is (LOOK: light, dark or system)
                         for this run only; the look chosen in the options is kept for the next.
+  --open-workspace      Make the workspace when it is missing, open its folder in the file manager and
+                        end (the Start menu's "Quillon workspace" on Windows).
   -h, --help            Print this help.
   --version             Print the program's version.
 
@@ -249,6 +257,30 @@ bool Answers_Without_Window(int argc, char **argv, int &code)
     return false;
 }
 
+// While the program runs it holds a named object: the Windows installer and uninstaller look for it and ask
+// for the program to be closed before they replace or remove its files. Global\ reaches every session of
+// the machine; where that namespace is refused, the session's own is taken. The system closes it at the end.
+void Hold_Running_Marker()
+{
+#ifdef Q_OS_WIN
+    if (!::CreateMutexW(nullptr, FALSE, L"Global\\Quillon-Running"))
+        ::CreateMutexW(nullptr, FALSE, L"Quillon-Running");
+#endif
+}
+
+// --open-workspace: the workspace made where it is missing and its folder shown, for a user who cannot see
+// %LOCALAPPDATA% in the file manager. 0 when a file manager took it.
+int Open_Workspace(const QString &dir)
+{
+    const QString problem = Prepare_Workspace(Workspace_At(dir));
+    if (!problem.isEmpty())
+        Print_To(stderr, QStringLiteral("quillon: %1\n").arg(problem));
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(dir)))
+        return 0;
+    Print_To(stderr, QStringLiteral("quillon: no program opened the folder %1\n").arg(dir));
+    return 1;
+}
+
 } // namespace
 
 int Run_Program(int &argc, char **argv, const std::function<void(DIRevevoriVezaDiva &)> &shown)
@@ -256,6 +288,7 @@ int Run_Program(int &argc, char **argv, const std::function<void(DIRevevoriVezaD
     int code = 0;
     if (Answers_Without_Window(argc, argv, code))
         return code;
+    Hold_Running_Marker();
     TQuillon_Application app(argc, argv);
     // What is left once Qt took its own options.
     QCommandLineParser parser;
@@ -265,6 +298,9 @@ int Run_Program(int &argc, char **argv, const std::function<void(DIRevevoriVezaD
     const QCommandLineOption look(QStringLiteral("look"), QStringLiteral("Show the windows in LOOK for this run."),
                                   QStringLiteral("LOOK"));
     parser.addOption(look);
+    const QCommandLineOption openWorkspace(QStringLiteral("open-workspace"),
+                                           QStringLiteral("Open the workspace's folder and end."));
+    parser.addOption(openWorkspace);
     const bool parsed = parser.parse(QCoreApplication::arguments());
     if (!parsed || !parser.positionalArguments().isEmpty() ||
         (parser.isSet(workspace) && parser.value(workspace).isEmpty()) ||
@@ -273,12 +309,15 @@ int Run_Program(int &argc, char **argv, const std::function<void(DIRevevoriVezaD
         if (parsed && parser.isSet(look) && !Look_Choice_Names.contains(parser.value(look)))
             error = QStringLiteral("--look takes light, dark or system, not \"%1\"").arg(parser.value(look));
         else if (error.isEmpty())
-            error = QStringLiteral("quillon takes no other argument than --workspace DIR and --look LOOK");
+            error = QStringLiteral("quillon takes no other argument than --workspace DIR, --look LOOK and "
+                                   "--open-workspace");
         Print_To(stderr, QStringLiteral("quillon: %1 (see quillon --help)\n").arg(error));
         return 2;
     }
-    Set_Look_For_This_Run(parser.value(look));
     const TWorkspace_Choice choice = Locate_Workspace(parser.value(workspace), QCoreApplication::applicationDirPath());
+    if (parser.isSet(openWorkspace))
+        return Open_Workspace(choice.Dir);
+    Set_Look_For_This_Run(parser.value(look));
     const auto main = std::make_unique<DIRevevoriVezaDiva>(choice.Dir);
     Create_Dialogs_After_First_Paint(*main);
     Place_On_Screen(main.get());

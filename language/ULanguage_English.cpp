@@ -345,6 +345,8 @@ const TBuilt_In_Text Texts[] = {
     {1067, "Open Folder"},
     {1068, "Show the updates sent with this configuration and what changed since"},
     {1069, "Open the folder that keeps what this update sent"},
+    {1070, "The updater %1 is missing: it was looked for in the workspace, %2, and beside the program, in %3. The "
+           "updaters come with the converter from its maker; copy %1 into %2 and try again."},
     {1100, "Row Already used. Do you want to overwrite the values?"},
     {1101, "Error in the Copy values!!! Copy a valid row before Paste it"},
     {1102, "Error!!! Copy a valid row before Paste it"},

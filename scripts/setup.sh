@@ -29,7 +29,7 @@ for what in "$@"; do
         windows-build)
             packages+=(cmake ninja-build g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools xz-utils zip
                        fonts-dejavu-core python3 nsis) ;;
-        windows-test) packages+=(wine64 xvfb icoutils) ;;
+        windows-test) packages+=(wine64 xvfb icoutils osslsigncode openssl) ;;
         fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
         *)
             echo "scripts/setup.sh: unknown set '$what' (build, test, package, package-test, atspi, windows," \

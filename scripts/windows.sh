@@ -3,12 +3,16 @@
 #
 #   scripts/windows.sh          build quillon.exe, quillon-cli.exe and the tests; write
 #                               dist/quillon-<version>-windows-x64.zip
-#   scripts/windows.sh test     the same, then run the test executables under Wine (offscreen) and compare
-#                               quillon-cli.exe's bank.bin and bankK.bin with the Linux build's
+#   scripts/windows.sh test     the same, signed with a throw-away test certificate unless one is given, then run
+#                               the test executables under Wine (offscreen), compare quillon-cli.exe's bank.bin
+#                               and bankK.bin with the Linux build's, verify every signature and install,
+#                               upgrade and uninstall the installer in Wine prefixes of its own
 #   scripts/windows.sh window   start quillon.exe once under Wine on Xvfb and save what the screen shows
 #                               (docs/windows/quillon_under_wine.png)
 #
 # Everything lands in build-win/: the unpacked Qt, the build, a Wine prefix of its own and the test logs.
+# Signing (Authenticode, scripts/windows/sign.sh): QUILLON_SIGN_PKCS12 names the certificate, QUILLON_SIGN_PASSWORD_FILE
+# its password, QUILLON_SIGN_TIMESTAMP a time-stamping server; without them the build is not signed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/build.sh
@@ -24,6 +28,23 @@ start_time=$SECONDS
 
 # ---- what the machine needs ----
 if [[ $mode == build ]]; then scripts/setup.sh windows-build; else scripts/setup.sh windows-build windows-test; fi
+
+# ---- the test's certificate: made here, thrown away with build-win/ ----
+if [[ $mode == test && -z ${QUILLON_SIGN_PKCS12:-} ]]; then
+    cert=build-win/test-signing
+    rm -rf "$cert"
+    mkdir -p "$cert"
+    openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Quillon test signing/O=Quillon tests" \
+        -addext "extendedKeyUsage=codeSigning" -addext "keyUsage=critical,digitalSignature" \
+        -keyout "$cert/key.pem" -out "$cert/cert.pem" 2> "$cert/openssl.log"
+    openssl rand -hex 16 > "$cert/password"
+    openssl pkcs12 -export -inkey "$cert/key.pem" -in "$cert/cert.pem" -out "$cert/test.p12" \
+        -passout "file:$cert/password"
+    rm -f "$cert/key.pem"
+    export QUILLON_SIGN_PKCS12=$root/$cert/test.p12 QUILLON_SIGN_PASSWORD_FILE=$root/$cert/password
+    signing_ca=$root/$cert/cert.pem
+fi
+sign=$root/scripts/windows/sign.sh
 
 # ---- the Qt for Windows (read-only where it is kept: unpacked into the build directory) ----
 out=build-win
@@ -96,6 +117,8 @@ done
 x86_64-w64-mingw32-strip --strip-debug "$stage"/lib*.dll
 x86_64-w64-mingw32-strip --strip-all "$stage"/*.exe
 x86_64-w64-mingw32-strip --strip-unneeded "$stage/quillon-network.dll" "$stage/quillon-sheet.dll"
+# Signed after stripping, which would break a signature.
+"$sign" "$stage/quillon.exe" "$stage/quillon-cli.exe" "$stage/quillon-network.dll" "$stage/quillon-sheet.dll"
 cp LICENSE "$stage/LICENSE.txt"
 cp /usr/share/doc/qt6-base-dev/copyright "$stage/licences/Qt.txt"
 cp /usr/share/common-licenses/LGPL-3 "$stage/licences/LGPL-3.txt"
@@ -135,12 +158,20 @@ installed+=(installed.txt)
     printf '%s\n' "${installed[@]}" | grep / | xargs -n1 dirname | sort -ru |
         while read -r sub; do echo "RMDir \"\$INSTDIR\\${sub//\//\\}\""; done
 } > "$inst/uninstall.nsh"
+# The same list for the checks of the installer and the uninstaller: every file, and those a running copy holds.
+for file in "${installed[@]}"; do echo "\${Installed_File} \"${file//\//\\}\""; done > "$inst/installed_list.nsh"
+for file in "${installed[@]}"; do
+    [[ $file == *.exe || $file == *.dll ]] && echo "\${Binary_File} \"${file//\//\\}\""
+done > "$inst/binary_list.nsh"
+home_page=$(sed -n 's/.*Maker_Site = QStringLiteral("\(.*\)");/\1/p' ground/UGround.h)$(
+    sed -n 's/.*Home_Page_Path = QStringLiteral("\(.*\)");/\1/p' ground/UGround.h)
 # 2.002 is 2.2.0.0 in Windows' version numbers.
 version_quad=${version%%.*}.$((10#${version#*.})).0.0
 rm -f "$installer"
 makensis -V2 -DVERSION="$version" -DVERSION_QUAD="$version_quad" -DOUTFILE="$root/$installer" \
     -DICON="$root/$build/quillon.ico" -DLICENSE="$root/LICENSE" -DINSTALL_FILES="$root/$inst/install.nsh" \
-    -DUNINSTALL_FILES="$root/$inst/uninstall.nsh" \
+    -DUNINSTALL_FILES="$root/$inst/uninstall.nsh" -DINSTALLED_LIST="$root/$inst/installed_list.nsh" \
+    -DBINARY_LIST="$root/$inst/binary_list.nsh" -DHOME_PAGE="$home_page" -DSIGN="$sign" \
     -DESTIMATED_SIZE="$(du -sk --apparent-size "$stage" | cut -f1)" packaging/windows/quillon.nsi
 installer_seconds=$((SECONDS - installer_start))
 echo "$installer: $(stat -c %s "$installer") bytes, ${#installed[@]} files, made in $installer_seconds s"
@@ -282,7 +313,7 @@ for exe in quillon.exe quillon-cli.exe; do
     echo "resources    $exe: $verdict"
 done
 
-# ---- the installer in a Wine prefix of its own: install silently, use the installed copy, uninstall ----
+# ---- the signatures: every signed file verified against the certificate it was signed with ----
 installer_test_start=$SECONDS
 install_failures=()
 install_check() { # what, then a command that succeeds when it holds
@@ -293,6 +324,25 @@ install_check() { # what, then a command that succeeds when it holds
         install_failures+=("$what")
     fi
 }
+# A real certificate chains to the system's authorities; the test's is its own.
+ca_file=${signing_ca:-/etc/ssl/certs/ca-certificates.crt}
+signature_check() { # the file, as named in the output
+    if [[ -z ${QUILLON_SIGN_PKCS12:-} ]]; then
+        echo "signature    $2: not signed (no certificate given)"
+    elif osslsigncode verify -CAfile "$ca_file" -in "$1" > "$out/verify.log" 2>&1; then
+        echo "signature    $2: verified"
+    else
+        echo "signature    FAILED: $2 ($(grep -m1 -iE 'fail|error' "$out/verify.log"))"
+        failed+=("signature of $2")
+    fi
+}
+for file in quillon.exe quillon-cli.exe quillon-network.dll; do signature_check "$stage/$file" "$file"; done
+signature_check "$installer" "$(basename "$installer")"
+# The installer asks for no elevation: a per-user installation needs none.
+install_check "the installer's manifest asks for no elevation (asInvoker)" \
+    grep -qa 'level="asInvoker"' "$installer"
+
+# ---- the installer in a Wine prefix of its own: install, use, upgrade, move and uninstall the copy ----
 export WINEPREFIX=$root/$out/wine-install
 # The installed copy finds its DLLs and plugins in its own folder, nowhere else.
 unset WINEPATH QT_PLUGIN_PATH QUILLON_WORKSPACE
@@ -301,51 +351,102 @@ rm -rf "$WINEPREFIX"
 /usr/lib/wine/wineserver -w
 drive=$WINEPREFIX/drive_c
 program_files="$drive/Program Files/Quillon"
-shortcut="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/Quillon.lnk"
+start_menu="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs"
+shortcut="$start_menu/Quillon.lnk"
 wine_user=$(ls "$drive/users" | grep -vx Public | head -1)
 workspace=$drive/users/$wine_user/AppData/Local/Quillon
 workspace_windows="C:\\users\\$wine_user\\AppData\\Local\\Quillon"
 uninstall_key='[Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quillon]'
-# The key's values as the prefix keeps them (system.reg, written when the prefix's last program has ended).
-uninstall_entry() { key=$uninstall_key awk 'index($0, ENVIRON["key"]) == 1 {on = 1; next} on && /^\[/ {on = 0} on' \
-    "$WINEPREFIX/system.reg"; }
+# A key's values as the prefix keeps them (system.reg or user.reg, written once the prefix's last program ended).
+registry_key() { key=$1 awk 'index($0, ENVIRON["key"]) == 1 {on = 1; next} on && /^\[/ {on = 0} on' "$2"; }
+uninstall_entry() { registry_key "$uninstall_key" "$WINEPREFIX/${1:-system}.reg"; }
+machine_path() { registry_key '[System\\CurrentControlSet\\Control\\Session Manager\\Environment]' \
+    "$WINEPREFIX/system.reg" | grep -i '^"path"='; }
+user_path() { registry_key '[Environment]' "$WINEPREFIX/user.reg" | grep -i '^"path"=' || true; }
+# Runs the installer or an uninstaller with its arguments and waits for the prefix to be idle; the exit code in
+# $code. An uninstaller copies itself to a temporary folder and returns at once unless _?= names its folder.
+run_setup() {
+    local log=$1
+    shift
+    set +e
+    "$wine" "$@" > "$out/$log.log" 2>&1
+    code=$?
+    /usr/lib/wine/wineserver -w
+    set -e
+}
+# The installed files of a folder that are there, and those missing.
+count_files() { # folder; prints "present missing"
+    local present=0 file
+    for file in "${installed[@]}" Uninstall.exe; do [[ -f $1/$file ]] && present=$((present + 1)); done
+    echo "$present $((${#installed[@]} + 1 - present))"
+}
+# A shortcut's target, as Windows or Wine wrote it (UTF-16 or 8-bit).
+shortcut_names() { python3 -c 'import sys; d = open(sys.argv[1], "rb").read(); p = sys.argv[2]
+sys.exit(0 if p.encode("utf-16-le") in d or p.encode("latin-1") in d else 1)' "$1" "$2"; }
+# quillon-cli as a user types it in a new console, from another folder: found through PATH or not at all.
+new_console_cli() { (cd "$drive" && "$wine" cmd /c "quillon-cli --version" > "$root/$out/new-console.txt" 2>&1) || true; }
 
-set +e
-"$wine" "$(winpath "$root/$installer")" /S > "$out/installer-run.log" 2>&1
-code=$?
-/usr/lib/wine/wineserver -w
-set -e
+installer_windows=$(winpath "$root/$installer")
+run_setup installer-run "$installer_windows" /S
 install_check "the silent installation ends with exit code 0 (got $code)" test "$code" -eq 0
-missing=0
-for file in "${installed[@]}" Uninstall.exe; do [[ -f $program_files/$file ]] || missing=$((missing + 1)); done
+read -r present missing < <(count_files "$program_files")
 install_check "all ${#installed[@]} files and Uninstall.exe in C:\\Program Files\\Quillon ($missing missing)" \
     test "$missing" -eq 0
 install_check "the installed quillon.exe is the zip's" cmp -s "$stage/quillon.exe" "$program_files/quillon.exe"
 install_check "the Start-menu shortcut" test -f "$shortcut"
+install_check "the Start-menu entry that opens the workspace" test -f "$start_menu/Quillon workspace.lnk"
+signature_check "$program_files/Uninstall.exe" Uninstall.exe
 entry=$(uninstall_entry)
 for value in '"DisplayName"="Quillon"' '"DisplayVersion"="'"$version"'"' '"Publisher"="Velmora"' \
              '"DisplayIcon"="C:\\Program Files\\Quillon\\quillon.exe,0"' '"EstimatedSize"=dword:' \
+             '"InstallLocation"="C:\\Program Files\\Quillon"' '"HelpLink"="http' '"URLInfoAbout"="http' \
              '"UninstallString"="\"C:\\Program Files\\Quillon\\Uninstall.exe\""' \
              '"QuietUninstallString"="\"C:\\Program Files\\Quillon\\Uninstall.exe\" /S"'; do
     install_check "uninstall entry $value" grep -qF -- "$value" <<< "$entry"
 done
+install_check "the machine's PATH names C:\\Program Files\\Quillon" \
+    grep -qiF 'C:\\Program Files\\Quillon' <<< "$(machine_path)"
+new_console_cli
+install_check "quillon-cli --version in a new console, from another folder" \
+    grep -qF "$version" "$out/new-console.txt"
 
 # The window program as installed, on Xvfb (Wine hands Qt no plugin path, and the installed copy has only the
-# windows platform), until it has made its workspace.
+# windows platform), until it has made its workspace. While it runs, neither an upgrade nor an uninstallation
+# changes anything.
 start_xvfb 1024x700x24
-(cd "$program_files" && timeout 90 "$wine" quillon.exe > "$root/$out/installed-quillon.log" 2>&1) &
+(cd "$program_files" && timeout 120 "$wine" quillon.exe > "$root/$out/installed-quillon.log" 2>&1) &
 quillon_run=$!
 for _ in $(seq 90); do
     [[ -d $workspace/MASTER && -d $workspace/PROJECTS && -d $workspace/LANGUAGE ]] && break
     sleep 1
 done
+stamp_before=$(stat -c %Y "$program_files/quillon.exe" "$program_files/Qt6Core.dll")
+set +e
+"$wine" "$installer_windows" /S > "$out/installer-while-running.log" 2>&1
+upgrade_code=$?
+# In place (_?=, unquoted, last) the uninstaller's exit code is its own; a batch file hands the line over as written.
+printf '"C:\\Program Files\\Quillon\\Uninstall.exe" /S _?=C:\\Program Files\\Quillon\r\nexit /b %%errorlevel%%\r\n' \
+    > "$drive/uninstall-in-place.bat"
+"$wine" cmd /c 'C:\uninstall-in-place.bat' > "$out/uninstaller-while-running.log" 2>&1
+uninstall_code=$?
+set -e
 /usr/lib/wine/wineserver -k || true
 wait "$quillon_run" || true
 stop_xvfb
 unset DISPLAY
+/usr/lib/wine/wineserver -w || true
 install_check "quillon.exe made its workspace in %LOCALAPPDATA%\\Quillon" \
     test -d "$workspace/MASTER" -a -d "$workspace/PROJECTS" -a -d "$workspace/LANGUAGE"
 install_check "none in the installation folder, which Wine lets it write" test ! -e "$program_files/PROJECTS"
+install_check "a silent upgrade while quillon.exe runs ends with exit code 3 (got $upgrade_code)" \
+    test "$upgrade_code" -eq 3
+install_check "a silent uninstallation while quillon.exe runs ends with exit code 3 (got $uninstall_code)" \
+    test "$uninstall_code" -eq 3
+read -r present missing < <(count_files "$program_files")
+install_check "both left every file ($missing missing), quillon.exe and Qt6Core.dll as they were, and the entry" \
+    test "$missing" -eq 0 -a "$(stat -c %Y "$program_files/quillon.exe" "$program_files/Qt6Core.dll")" = \
+    "$stamp_before" -a -n "$(uninstall_entry)"
+
 set +e
 (cd "$program_files" && "$wine" quillon-cli.exe --version > "$root/$out/installed-cli-version.txt" 2>&1)
 mkdir -p "$workspace/PROJECTS/Site"
@@ -353,33 +454,87 @@ cp tests/windows/pargen/02_ethernet_gateway.xml "$workspace/PROJECTS/Site/ParGen
 (cd "$program_files" && "$wine" quillon-cli.exe build "$workspace_windows\\PROJECTS\\Site" \
     > "$root/$out/installed-cli-build.txt" 2>&1)
 code=$?
+# An Ethernet update with no Ethernet_Update.exe in either place is refused before any echo request.
+(cd "$program_files" && "$wine" quillon-cli.exe update "$workspace_windows\\PROJECTS\\Site" --ip 127.0.0.1 \
+    --option 2 > "$root/$out/installed-cli-update.txt" 2>&1)
+update_code=$?
 set -e
 install_check "quillon-cli.exe --version names the workspace $workspace_windows" \
     grep -qiF "$workspace_windows" "$out/installed-cli-version.txt"
 install_check "quillon-cli.exe build in that workspace (exit $code)" \
     test "$code" -eq 0 -a -f "$workspace/PROJECTS/Site/bin/bank.bin" -a -f "$workspace/PROJECTS/Site/bin/bankK.bin"
+install_check "an update without Ethernet_Update.exe is refused before the echo check, naming both places" \
+    test "$update_code" -eq 1 -a -z "$(grep -i echo "$out/installed-cli-update.txt")" -a \
+    -n "$(grep -iF "workspace, $workspace_windows, and beside the program, in C:\\Program Files\\Quillon" \
+          "$out/installed-cli-update.txt")"
 
-# The uninstaller copies itself to a temporary folder and returns at once: wait for the prefix to be idle.
-# A file the user put beside quillon.exe (an updater) stays, and so does the folder that holds it.
+# A newer version installed is not replaced silently.
+run_setup reg-newer reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillon' /v DisplayVersion \
+    /d 9.999 /f
+stamp_before=$(stat -c %Y "$program_files/quillon.exe")
+run_setup installer-downgrade "$installer_windows" /S
+install_check "over a newer version the silent installation ends with exit code 4 (got $code), nothing replaced" \
+    test "$code" -eq 4 -a "$(stat -c %Y "$program_files/quillon.exe")" = "$stamp_before"
+run_setup reg-back reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillon' /v DisplayVersion \
+    /d "$version" /f
+
+# Installing into another folder moves the copy: one quillon.exe, one entry and one shortcut remain, all naming
+# the new folder, and a file the user put beside the old quillon.exe (an updater) stays there.
+other="$drive/Tools/Quillon"
 echo "a stand-in updater" > "$program_files/Ser_40926_Update.exe"
+run_setup installer-moved "$installer_windows" /S '/D=C:\Tools\Quillon'
+install_check "the silent installation into C:\\Tools\\Quillon ends with exit code 0 (got $code)" \
+    test "$code" -eq 0
+read -r present missing < <(count_files "$other")
+install_check "all files there ($missing missing)" test "$missing" -eq 0
+install_check "the old folder holds only the user's file" \
+    test "$(ls -A "$program_files")" = Ser_40926_Update.exe
+entry=$(uninstall_entry)
+install_check "the entry's InstallLocation names the new folder" \
+    grep -qF '"InstallLocation"="C:\\Tools\\Quillon"' <<< "$entry"
+install_check "the shortcut's target is the new quillon.exe" shortcut_names "$shortcut" 'C:\Tools\Quillon\quillon.exe'
+install_check "one shortcut and one workspace entry in the Start menu" test "$(ls "$start_menu" | grep -ci quillon)" -eq 2
+install_check "PATH names the new folder and not the old" \
+    test -n "$(machine_path | grep -iF 'C:\\Tools\\Quillon')" -a -z "$(machine_path | grep -iF 'C:\\Program Files\\Quillon')"
+
+# The silent uninstallation. A file the user put beside quillon.exe stays, and so does the folder that holds it.
+echo "another stand-in updater" > "$other/Ethernet_Update.exe"
 workspace_before=$(cd "$workspace" && find . -type f -exec md5sum {} + | sort)
-set +e
-"$wine" 'C:\Program Files\Quillon\Uninstall.exe' /S > "$out/uninstaller-run.log" 2>&1
-code=$?
-/usr/lib/wine/wineserver -w
-set -e
+run_setup uninstaller-run 'C:\Tools\Quillon\Uninstall.exe' /S
 install_check "the silent uninstallation ends with exit code 0 (got $code)" test "$code" -eq 0
-left=0
-for file in "${installed[@]}" Uninstall.exe; do [[ -e $program_files/$file ]] && left=$((left + 1)); done
-install_check "no installed file left ($left left), the user's file kept" \
-    test "$left" -eq 0 -a "$(ls -A "$program_files")" = Ser_40926_Update.exe
-install_check "the shortcut gone" test ! -e "$shortcut"
+read -r present missing < <(count_files "$other")
+install_check "no installed file left ($present left), the user's file kept" \
+    test "$present" -eq 0 -a "$(ls -A "$other")" = Ethernet_Update.exe
+install_check "the shortcuts gone" test -z "$(ls "$start_menu" | grep -i quillon)"
 install_check "the uninstall entry gone" test -z "$(uninstall_entry)"
+install_check "PATH without it" test -z "$(machine_path | grep -iF 'Quillon')"
+new_console_cli
+install_check "quillon-cli is no command in a new console any more" test -z "$(grep -F "$version" "$out/new-console.txt")"
 install_check "the workspace untouched" \
     test -d "$workspace/MASTER" -a "$(cd "$workspace" && find . -type f -exec md5sum {} + | sort)" = "$workspace_before"
+
+# For the current user only: no elevation, %LOCALAPPDATA%\Programs\Quillon, its own entry and PATH in HKCU.
+user_programs=$drive/users/$wine_user/AppData/Local/Programs/Quillon
+user_start_menu="$drive/users/$wine_user/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
+run_setup installer-user "$installer_windows" /S /CurrentUser
+install_check "the silent installation for the current user ends with exit code 0 (got $code)" test "$code" -eq 0
+read -r present missing < <(count_files "$user_programs")
+install_check "all files in %LOCALAPPDATA%\\Programs\\Quillon ($missing missing)" test "$missing" -eq 0
+install_check "the entry in HKCU, none in HKLM" \
+    test -n "$(uninstall_entry user | grep -F "AppData\\\\Local\\\\Programs\\\\Quillon")" -a -z "$(uninstall_entry)"
+install_check "the user's Start menu" test -f "$user_start_menu/Quillon.lnk"
+install_check "the user's PATH names it" test -n "$(user_path | grep -F 'Programs\\Quillon')"
+new_console_cli
+install_check "quillon-cli --version in a new console" grep -qF "$version" "$out/new-console.txt"
+run_setup uninstaller-user "C:\\users\\$wine_user\\AppData\\Local\\Programs\\Quillon\\Uninstall.exe" /S
+read -r present missing < <(count_files "$user_programs")
+install_check "its uninstallation leaves no file ($present), entry, shortcut or PATH entry" \
+    test "$present" -eq 0 -a -z "$(uninstall_entry user)" -a ! -e "$user_start_menu/Quillon.lnk" -a \
+    -z "$(user_path | grep -F 'Quillon')"
+
 ((${#install_failures[@]})) && failed+=("installer: ${install_failures[*]}")
-echo "Installer: $(stat -c %s "$installer") bytes, made in $installer_seconds s; installed, used and uninstalled" \
-    "in a new Wine prefix in $((SECONDS - installer_test_start)) s"
+echo "Installer: $(stat -c %s "$installer") bytes, made in $installer_seconds s; installed, used, upgraded, moved" \
+    "and uninstalled, per machine and per user, in a new Wine prefix in $((SECONDS - installer_test_start)) s"
 
 echo "Windows: ${#suites[@]} suites and $compared of $(ls tests/windows/pargen/*.xml | wc -l) configurations" \
     "compared, in $((SECONDS - start_time)) s"

@@ -826,19 +826,20 @@ private slots:
         });
     }
 
-    void A_missing_updater_is_reported_with_its_path()
+    void A_missing_updater_is_refused_before_anything_is_recorded()
     {
         TBoot_Fixture f;
         f.Step_3([&] { QTest::mouseClick(f.Boot->Btn_Update, Qt::LeftButton); });
         const QStringList shown = Shown_Texts();
         QCOMPARE(shown.size(), 1);
-        QVERIFY2(shown[0].startsWith(QStringLiteral("error: ") +
-                                     QDir::toNativeSeparators(Updater_Path(Program_Dir, Serial_Updater_Base)) +
-                                     QStringLiteral(" cannot be started: ")),
+        // Both places it was looked for, and where to copy it.
+        QVERIFY2(shown[0].startsWith(QStringLiteral("error: The updater ") +
+                                     QFileInfo(Updater_Path(Program_Dir, Serial_Updater_Base)).fileName()) &&
+                     shown[0].contains(QStringLiteral("in the workspace, ") + QDir::toNativeSeparators(Program_Dir)) &&
+                     shown[0].contains(QDir::toNativeSeparators(QCoreApplication::applicationDirPath())),
                  qPrintable(shown[0]));
-        // The run is kept all the same, and the box says where.
-        QVERIFY2(shown[0].endsWith(Kept_Line()), qPrintable(shown[0]));
-        QCOMPARE(Read_Sent_Runs(Conf_Dir).value(0).Ending, TRun_Ending::Not_Started);
+        QVERIFY(Read_Sent_Runs(Conf_Dir).isEmpty());
+        QVERIFY(!QFileInfo::exists(Conf_Dir + QStringLiteral("/update.log")));
     }
 
     void An_Ethernet_file_that_cannot_be_written_starts_nothing()

@@ -378,6 +378,16 @@ void Test_Cli::Version_and_help()
     const TRun wrongLook = Run({"--look", "sepia"}, QStringLiteral(QUILLON_EXE), offscreen);
     QCOMPARE(wrongLook.Exit_Code, 2);
     QVERIFY2(wrongLook.Err.contains("--look takes light, dark or system"), wrongLook.Err.constData());
+    // --open-workspace makes the workspace and hands its folder to the desktop (offscreen, nothing takes it) and
+    // ends without a window.
+    QTemporaryDir home;
+    const QString workspace = home.filePath(QStringLiteral("Work space"));
+    const TRun open = Run({"--workspace", workspace, "--open-workspace"}, QStringLiteral(QUILLON_EXE), offscreen);
+    QCOMPARE(open.Exit_Code, 1);
+    for (const char *sub : {"MASTER", "PROJECTS", "LANGUAGE"})
+        QVERIFY2(QFileInfo(workspace + u'/' + QLatin1String(sub)).isDir(), sub);
+    QVERIFY2(open.Err.contains("no program opened the folder " + QDir::toNativeSeparators(workspace).toUtf8()),
+             open.Err.constData());
 }
 
 // Every command and option the programs' --help names, as their manual pages must name them too.
@@ -1119,8 +1129,13 @@ void Test_Cli::Update_failures_data()
     QTest::addColumn<bool>("rebuilt");      // whether the device files were written before the refusal
     const QStringList pty{"--port", "PTY"};
     const QByteArray asSaved;
-    QTest::newRow("the updater is missing") << "0" << asSaved << QString() << pty << QString() << "cannot be started"
-                                            << true;
+    // Before the images are written and before the echo check: the workspace (%W) and the program's folder named.
+    const QString noUpdater = QStringLiteral("is missing: it was looked for in the workspace, %W, and beside the "
+                                             "program, in ");
+    QTest::newRow("the serial updater is missing") << "0" << asSaved << QString() << pty << QString() << noUpdater
+                                                   << false;
+    QTest::newRow("the Ethernet updater is missing")
+        << "1" << asSaved << QString() << QStringList{"--ip", "127.0.0.1"} << QString() << noUpdater << false;
     QTest::newRow("an Ethernet device by a port")
         << "1" << asSaved << Serial_Updater_Base << pty << QString() << "update it with --ip" << false;
     QTest::newRow("a serial device by address") << "0" << asSaved << Ethernet_Updater_Base
@@ -1177,7 +1192,9 @@ void Test_Cli::Update_failures()
         QVERIFY(QFile::remove(dir.filePath(removed)));
     const TRun run = Run(QStringList{"update", conf} + way);
     QCOMPARE(run.Exit_Code, 1);
+    reason.replace(QStringLiteral("%W"), dir.path());
     QVERIFY2(run.Err.contains(QDir::toNativeSeparators(reason).toUtf8()), run.Err.constData());
+    QVERIFY2(!run.Out.contains("echo"), run.Out.constData());
     QVERIFY(Stand_In_Runs(dir.path(), updater).isEmpty());
     // A refused command leaves the device files untouched.
     QCOMPARE(QFileInfo::exists(conf + QStringLiteral("/bin/bank.bin")), rebuilt);

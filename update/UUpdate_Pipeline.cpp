@@ -121,6 +121,10 @@ void TUpdate_Pipeline::Run_Checked(const TUpdate_Request &request, TUpdate_Resul
         return;
     }
     result.Message = Update_Refusal(result.Sent.Verdict, request.Option, ethernet, workspace.Master_Dir, Texts);
+    // Before the echo check and before the images are written: nothing would take them.
+    if (result.Message.isEmpty())
+        result.Message =
+            Updater_Absence(workspace.Program_Dir, ethernet ? Ethernet_Updater_Base : Serial_Updater_Base, Texts);
     if (!ethernet && result.Message.isEmpty())
         result.Message = Serial_Port_Absence(request.Port.Location, Port_Source(), Texts);
     if (!result.Message.isEmpty())

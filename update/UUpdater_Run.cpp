@@ -373,6 +373,16 @@ QString Firmware_Absence(const QString &masterDir, const QString &firmwareFile, 
     return texts(1126).arg(QDir::toNativeSeparators(path), firmwareFile, QDir::toNativeSeparators(masterDir));
 }
 
+QString Updater_Absence(const QString &programDir, const QString &base, TText_Source texts)
+{
+    const QString found = Find_Updater(programDir, base);
+    if (QFileInfo::exists(found))
+        return QString();
+    const QString beside =
+        QCoreApplication::instance() ? QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) : QString();
+    return texts(1070).arg(QFileInfo(found).fileName(), QDir::toNativeSeparators(programDir), beside);
+}
+
 QString Update_Refusal(const TSend_Verdict &verdict, int optionIndex, bool ethernet, const QString &masterDir,
                        TText_Source texts)
 {

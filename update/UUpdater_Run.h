@@ -128,6 +128,9 @@ QString Serial_Port_Absence(const QString &location, const QList<TSerial_Port> &
                             TText_Source texts = English_Text);
 // Why an update needing firmwareFile cannot run: the file is not in masterDir. Empty when it is there.
 QString Firmware_Absence(const QString &masterDir, const QString &firmwareFile, TText_Source texts = English_Text);
+// Why an update cannot start: the updater base is neither in the workspace at programDir nor beside the
+// executable (Find_Updater's two places). Empty when it is in one.
+QString Updater_Absence(const QString &programDir, const QString &base, TText_Source texts = English_Text);
 // Why an update with this option must not start, checked before anything is started: the send verdict when the
 // option writes the configuration, then the firmware file the option needs for the serial or Ethernet way.
 // Empty when it may start.
