@@ -336,7 +336,7 @@ signature_check() { # the file, as named in the output
         failed+=("signature of $2")
     fi
 }
-for file in quillon.exe quillon-cli.exe quillon-network.dll; do signature_check "$stage/$file" "$file"; done
+for file in quillon.exe quillon-cli.exe quillon-network.dll quillon-sheet.dll; do signature_check "$stage/$file" "$file"; done
 signature_check "$installer" "$(basename "$installer")"
 # The installer asks for no elevation: a per-user installation needs none.
 install_check "the installer's manifest asks for no elevation (asInvoker)" \
