@@ -15,7 +15,8 @@
 
 namespace {
 
-// The language NAME in force: the workspace's LANGUAGE/NAME.lng, else the shipped file of that name.
+// The language NAME in force: the workspace's LANGUAGE/NAME.lng, else the shipped file of that name; false, the
+// reason said, when there is neither or the file cannot be read (an input that cannot be read).
 bool Load_Sheet_Language(const QString &workspace, const QString &name, QTextStream &err)
 {
     Load_Default_Language();
@@ -26,7 +27,7 @@ bool Load_Sheet_Language(const QString &workspace, const QString &name, QTextStr
         try {
             Read_Language_File(file);
         } catch (const EQuillon_Error &error) {
-            Fail(err, error.Text());
+            Fail(err, error.Text(), Exit_Usage);
             return false;
         }
         return true;
@@ -41,8 +42,10 @@ bool Load_Sheet_Language(const QString &workspace, const QString &name, QTextStr
         if (shippedFile.endsWith(QStringLiteral(".lng")))
             names.append(shippedFile.chopped(4));
     }
-    Fail(err, QStringLiteral("no language %1: %2 is not there, and the shipped languages are %3")
-                  .arg(Quoted(name), Native(file), names.join(QStringLiteral(", "))));
+    Fail(err,
+         QStringLiteral("no language %1: %2 is not there, and the shipped languages are %3")
+             .arg(Quoted(name), Native(file), names.join(QStringLiteral(", "))),
+         Exit_Usage);
     return false;
 }
 
@@ -78,7 +81,7 @@ int Cli_Report(const TCli_Call &call)
         return Fail(call.Err, QStringLiteral("%1 is not a directory").arg(Native(confDir)));
     const QString workspace = Workspace_Of(call, confDir);
     if (!Load_Sheet_Language(workspace, call.Language, call.Err))
-        return Exit_Failed;
+        return Exit_Usage;
     const TSheet_Renderer render = Cli_Sheet_Renderer(call.Err);
     if (!render)
         return Exit_Failed;

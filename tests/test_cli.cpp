@@ -930,7 +930,7 @@ void Test_Cli::Report_refusals_data()
     QTest::newRow("a paper it does not know") << QStringList{"report", "A", "-o", "x.pdf", "--page", "A5"} << 2
                                               << "--page is A4 or Letter";
     QTest::newRow("a language it does not know")
-        << QStringList{"report", "A", "-o", "x.pdf", "--language", "Klingon"} << 1
+        << QStringList{"report", "A", "-o", "x.pdf", "--language", "Klingon"} << 2
         << "the shipped languages are Deutsch, English, Español, Français, Italiano";
     QTest::newRow("a configuration that is not there") << QStringList{"report", "Z", "-o", "x.pdf"} << 1
                                                        << "is not a directory";
