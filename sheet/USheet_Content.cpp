@@ -220,7 +220,11 @@ TSheet Config_Sheet(const QString &workspaceDir, const QString &confDir, const Q
         settings.Note = texts(686).arg(error.Text());
         settings.Warning = true;
     }
-    if (images) {
+    // A configuration never saved (its bank.bin is the header alone) has no settings of its own to show.
+    if (images && images->Param_Block.size() == Param_Header_Size) {
+        settings.Note = images->Verdict.Reason;
+        settings.Warning = true;
+    } else if (images) {
         sheet.Drawing = Converter_Drawing(*images, texts);
         settings.Table = Settings_Table(*images, locale, texts);
     }

@@ -33,7 +33,8 @@ std::optional<TPage_Size> Page_Size_Named(const QString &name);
 // The sheet of the configuration at confDir in workspaceDir as it stands at now: its name, the date, the
 // workspace, the drawing, every setting in words, the SHA-256 and checksum of the two images build writes now,
 // the verdict of the configuration check (a refusal in the warning colour), its state from the kept runs and
-// its last ten runs. A ParGen.xml that cannot be read leaves the drawing and the settings out and says why.
+// its last ten runs. A ParGen.xml that cannot be read, or none, leaves the drawing and the settings out and says
+// why.
 TSheet Config_Sheet(const QString &workspaceDir, const QString &confDir, const QDateTime &now,
                     TText_Source texts = English_Text, TPage_Size page = TPage_Size::A4);
 

@@ -845,10 +845,10 @@ void Test_Cli::Several_configurations_are_updated_one_after_the_other()
 }
 
 // A workspace whose configuration A has Port 0 at 9600 bit/s, parity EVEN and the Ethernet address 10.1.2.30,
-// twelve runs kept, B a Device ID check refuses and C a ParGen.xml that is not well formed.
+// twelve runs kept, B a Device ID check refuses, C a ParGen.xml that is not well formed and D none.
 static void Make_Sheet_Workspace(const QTemporaryDir &dir)
 {
-    for (const char *name : {"A", "B", "C"})
+    for (const char *name : {"A", "B", "C", "D"})
         QDir().mkpath(dir.filePath(QStringLiteral("PROJECTS/") + QLatin1String(name)));
     Write_File(dir.filePath(QStringLiteral("PROJECTS/A/ParGen.xml")),
                Saved_ParGen(1, {{"Port_0_Baud", "3"}, {"Port_0_Par", "1"}, {"Ethernet_IP1", "10"},
@@ -919,6 +919,11 @@ void Test_Cli::Report_writes_the_commissioning_sheet_on_one_page()
     text = Pdf_Text(a);
     QVERIFY2(text.contains(u"The settings cannot be read: ") && text.contains(u"Check refuses this configuration: "),
              qPrintable(text));
+    // Never saved: no settings to draw or list, and the sheet says why.
+    run = Run({"report", "D", "-o", a, "--workspace", dir.path()});
+    QVERIFY2(run.Exit_Code == 0, run.Err.constData());
+    text = Pdf_Text(a);
+    QVERIFY2(text.contains(u"This configuration was never saved") && !text.contains(u"bit/s"), qPrintable(text));
 }
 
 void Test_Cli::Report_refusals_data()
