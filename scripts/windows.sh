@@ -217,6 +217,7 @@ logs=$out/test-logs
 rm -rf "$logs"
 mkdir -p "$logs"
 failed=()
+hung_at_exit=()
 for suite in "${suites[@]}"; do
     # A suite may lie in a directory of its own (test_UVersion_Check, beside the network module).
     exe=$(find "$build/tests" -maxdepth 2 -name "$suite.exe" -print -quit)
@@ -229,11 +230,33 @@ for suite in "${suites[@]}"; do
     set +e
     (cd "$(dirname "$exe")" && QT_QPA_PLATFORM=offscreen TZ=UTC timeout 600 script -qec \
         "$wine $(basename "$exe") $platform -o '$(winpath "$root/$logs/$suite.txt"),txt'" /dev/null \
-        > "$root/$logs/$suite.console" 2>&1 < /dev/null)
+        > "$root/$logs/$suite.console" 2>&1 < /dev/null) &
+    runner=$!
+    # A suite whose tests have all run but whose process then never ends (seen under Wine with test_UBoot,
+    # a thread left waiting on the Wine server after its last test, not reproduced on demand) is ended a minute
+    # after its log says it finished; its log's verdict stands and the hang is named.
+    finished_at=0
+    hung=""
+    while kill -0 "$runner" 2>/dev/null; do
+        if ((finished_at == 0)) && grep -q '^\*\*\*\*\*\*\*\*\* Finished testing' "$logs/$suite.txt" 2>/dev/null; then
+            finished_at=$SECONDS
+        fi
+        if ((finished_at > 0 && SECONDS - finished_at > 60)); then
+            hung=" (ended at exit: it hung after its last test)"
+            pkill -f "^$(basename "$exe") " || true
+            break
+        fi
+        sleep 1
+    done
+    wait "$runner"
     code=$?
     set -e
     totals=$(grep -h '^Totals:' "$logs/$suite.txt" 2>/dev/null || echo "no log")
-    printf '%-30s exit %3d  %4d s  %s\n' "$suite" "$code" $((SECONDS - t0)) "$totals"
+    if [[ -n $hung && $totals == *" 0 failed,"* ]]; then
+        code=0
+        hung_at_exit+=("$suite")
+    fi
+    printf '%-30s exit %3d  %4d s  %s%s\n' "$suite" "$code" $((SECONDS - t0)) "$totals" "$hung"
     if ((code != 0)); then
         failed+=("$suite")
         grep -E '^(FAIL|XPASS)|Loc:' "$logs/$suite.txt" 2>/dev/null | head -20 || true
@@ -538,6 +561,7 @@ echo "Installer: $(stat -c %s "$installer") bytes, made in $installer_seconds s;
 
 echo "Windows: ${#suites[@]} suites and $compared of $(ls tests/windows/pargen/*.xml | wc -l) configurations" \
     "compared, in $((SECONDS - start_time)) s"
+((${#hung_at_exit[@]})) && echo "Passed, then hung at exit under Wine and ended: ${hung_at_exit[*]}" >&2
 if ((${#failed[@]})); then
     echo "Failed under Wine: ${failed[*]} (logs in $logs)" >&2
     exit 1
