@@ -4,6 +4,8 @@
 #include "UApplication.h"
 #include "UBoot.h"
 #include "UComon.h"
+#include "UConverter_View.h"
+#include "UFile_Dialog.h"
 #include "UFile_Work_Wait.h"
 #include "UFleet_Update.h"
 #include "UHistory.h"
@@ -19,6 +21,8 @@
 #include "UScreen_Place.h"
 #include "USent_Record.h"
 #include "USettings.h"
+#include "USheet_Content.h"
+#include "USheet_Page.h"
 #include "USoftOptions.h"
 #include "UUpdate_Pipeline.h"
 #include "UVersion_Check.h"
@@ -33,7 +37,9 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QShortcut>
 #include <QTimer>
 
@@ -64,6 +70,9 @@ constexpr int Step_Label_Room = 80 - 16 - 4;
 // The state line under the steps' rule, across the window.
 constexpr int Send_State_Left = 16;
 constexpr int Send_State_Gap = 10;
+// The converter's drawing under the state line, across the window.
+constexpr int Converter_Gap = 34;
+constexpr int Converter_Height = 200;
 
 int Step_Top(int step)
 {
@@ -145,6 +154,7 @@ void DIRevevoriVezaDiva::Form_Create(const QString &programDir)
     Set_Lang();
     Set_Files();
     Show_Send_State();
+    Show_Converter();
 }
 
 void DIRevevoriVezaDiva::Place_Controls()
@@ -210,6 +220,9 @@ void DIRevevoriVezaDiva::Place_Controls()
         Create_Picture_Button(this, QStringLiteral("Btn_Fleet"), QStringLiteral("update"), 436, step3, 236, 36, 24);
     auto *fleetKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U), this);
     connect(fleetKey, &QShortcut::activated, this, [this] { Run_Handler([&] { Btn_Click(Btn_Fleet); }); });
+    // Beside step 2, whose settings it shows: the sheet an engineer files.
+    Btn_Sheet =
+        Create_Picture_Button(this, QStringLiteral("Btn_Sheet"), QStringLiteral("sheet"), 258, step2, 170, 36, 24);
 
     Shape1 = new QFrame(this);
     Shape1->setObjectName(QStringLiteral("Shape1"));
@@ -220,7 +233,12 @@ void DIRevevoriVezaDiva::Place_Controls()
     Set_Caption_Room(L_Send_State, Client_Width - Send_State_Left - Right_Margin);
     L_Send_State->hide();
 
-    const int clientHeight = Btn_CreateBin->y() + 152;
+    I_Converter = new TConverter_View(this);
+    I_Converter->setObjectName(QStringLiteral("I_Converter"));
+    I_Converter->setGeometry(10, Shape1->y() + Converter_Gap, 674, Converter_Height);
+    I_Converter->hide();
+
+    const int clientHeight = Btn_CreateBin->y() + 152 + Converter_Gap + Converter_Height - 24;
 
     // The maker's web address, at the lower right corner where it is seen at the window's first size.
     L_Velmora = new TClick_Label(this);
@@ -240,13 +258,15 @@ void DIRevevoriVezaDiva::Place_Controls()
     connect(LL_Update, &QLabel::linkActivated, this, [](const QString &link) { Open_Web_Page(QUrl(link)); });
 
     for (QPushButton *button :
-         {Btn_Info, Btn_Opz, Btn_Close, Btn_New, Btn_Open, Btn_Prm_Gen, Btn_CreateBin, Btn_History, Btn_Fleet})
+         {Btn_Info, Btn_Opz, Btn_Close, Btn_New, Btn_Open, Btn_Prm_Gen, Btn_Sheet, Btn_CreateBin, Btn_History,
+          Btn_Fleet})
         connect(button, &QPushButton::clicked, this, [this, button] { Run_Handler([&] { Btn_Click(button); }); });
     connect(L_Velmora, &TClick_Label::clicked, this, &DIRevevoriVezaDiva::L_VelmoraClick);
 
     setTabOrder(Btn_New, Btn_Open);
     setTabOrder(Btn_Open, Btn_Prm_Gen);
-    setTabOrder(Btn_Prm_Gen, Btn_CreateBin);
+    setTabOrder(Btn_Prm_Gen, Btn_Sheet);
+    setTabOrder(Btn_Sheet, Btn_CreateBin);
     setTabOrder(Btn_CreateBin, Btn_History);
     setTabOrder(Btn_History, Btn_Fleet);
     setTabOrder(Btn_Fleet, Btn_Info);
@@ -282,6 +302,8 @@ void DIRevevoriVezaDiva::Set_Lang()
     Btn_History->setToolTip(Lang(1068));
     Btn_Fleet->setText(Lang(600));
     Btn_Fleet->setToolTip(Lang(601) + QStringLiteral(" (Ctrl+Shift+U)"));
+    Btn_Sheet->setText(Lang(679));
+    Btn_Sheet->setToolTip(Lang(680));
     if (!LL_Update->isHidden())
         Caption_Update_Link();
     Show_Configuration_Box();
@@ -336,9 +358,50 @@ void DIRevevoriVezaDiva::Caption_Send_State()
     L_Send_State->show();
 }
 
+void DIRevevoriVezaDiva::Show_Converter()
+{
+    std::optional<TConfig_Images> images;
+    if (!Conf_Dir.isEmpty()) {
+        const auto read = [&images, parGen = ParGen_File] {
+            try {
+                images = Make_Config_Data(parGen, Lang);
+            } catch (const EQuillon_Error &) {
+                // A ParGen.xml that cannot be read: no drawing; the update step names the fault.
+            }
+        };
+        // At start-up the file is read as the settings file is; afterwards off the window thread.
+        if (isVisible())
+            Run_File_Work(this, read);
+        else
+            read();
+    }
+    // A configuration never saved (its bank.bin is the header alone) has no settings to draw.
+    if (images && images->Param_Block.size() == Param_Header_Size)
+        images.reset();
+    if (images)
+        I_Converter->Set_Drawing(Converter_Drawing(*images, Lang), Lang(668));
+    I_Converter->setVisible(images.has_value());
+}
+
+void DIRevevoriVezaDiva::Save_Sheet()
+{
+    const QString caption = Lang(679).remove(QRegularExpression(QStringLiteral("(\\.\\.\\.|…)$")));
+    const QString path =
+        Save_File_Name(this, caption, Join_Path(Conf_Dir, Conf_Name + QStringLiteral(".pdf")), Lang(681));
+    if (path.isEmpty())
+        return;
+    // The paper of the user's country.
+    const TPage_Size page =
+        QLocale::system().measurementSystem() == QLocale::ImperialUSSystem ? TPage_Size::Letter : TPage_Size::A4;
+    Run_File_Work(this, [&path, page, workspace = Program_Dir, confDir = Conf_Dir] {
+        Write_Sheet_Pdf(path, Config_Sheet(workspace, confDir, QDateTime::currentDateTime(), Lang, page), Sheet_Pdf);
+    });
+}
+
 void DIRevevoriVezaDiva::Change_Language()
 {
     Set_Lang();
+    Show_Converter();
     if (FNew_Project)
         FNew_Project->Set_Lang();
     if (FOpenConf)
@@ -382,8 +445,12 @@ void DIRevevoriVezaDiva::Btn_Click(QObject *Sender)
     } else if (Conf_Dir.isEmpty()) {
         Message_Box(Lang(18), TMessage_Kind::Error);
     } else if (Sender == Btn_Prm_Gen) {
-        if (FParGen && FParGen->exec() == QDialog::Accepted)
+        if (FParGen && FParGen->exec() == QDialog::Accepted) {
             Show_Send_State();
+            Show_Converter();
+        }
+    } else if (Sender == Btn_Sheet) {
+        Save_Sheet();
     } else if (Sender == Btn_CreateBin) {
         Update_Device();
     } else if (Sender == Btn_History) {
@@ -398,6 +465,7 @@ void DIRevevoriVezaDiva::Create_New_Project()
         Show_Configuration_Box();
         Remember_Settings();
         Show_Send_State();
+        Show_Converter();
     }
 }
 
@@ -414,6 +482,7 @@ void DIRevevoriVezaDiva::Open_Project()
     Set_Files();
     Remember_Settings();
     Show_Send_State();
+    Show_Converter();
 }
 
 void DIRevevoriVezaDiva::Remember_Settings()

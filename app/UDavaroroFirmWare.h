@@ -16,6 +16,7 @@ class QLabel;
 class QPushButton;
 class QTimer;
 class TClick_Label;
+class TConverter_View;
 class TFAbout;
 class TFBoot;
 class TFFleet_Update;
@@ -63,6 +64,11 @@ public:
     // The open configuration's state line (never sent, in sync, changed since, failed), read from its newest
     // kept runs; hidden while none is open.
     void Show_Send_State();
+    // The drawing of the open configuration as build would give it to the device now; hidden while none is open,
+    // while it has no ParGen.xml and when that cannot be read (the update step says why).
+    void Show_Converter();
+    // "Save sheet as PDF...": the open configuration's commissioning sheet, written where the user chooses.
+    void Save_Sheet();
 
     // Problems met during start-up (an unreadable settings or language file), reported once it has ended.
     const QStringList &Start_Up_Problems() const { return Problems; }
@@ -96,7 +102,9 @@ public:
     QPushButton *Btn_History;
     // Beside History: the updates of several configurations in one run (also Ctrl+Shift+U).
     QPushButton *Btn_Fleet;
+    QPushButton *Btn_Sheet;
     QLabel *L_Send_State;
+    TConverter_View *I_Converter;
     QFrame *Shape1;
     TClick_Label *L_Velmora;
     QTimer *Timer_Update;

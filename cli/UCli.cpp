@@ -19,6 +19,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -34,6 +35,11 @@ const char *Update_Check(TOptions given)
     if ((given & Opt_Encoding) && !(given & Opt_Targets))
         return "--encoding goes with provision and update --targets";
     return nullptr;
+}
+
+const char *Report_Check(TOptions given)
+{
+    return (given & Opt_Output) ? nullptr : "report needs -o FILE.pdf";
 }
 
 const char *Provision_Check(TOptions given)
@@ -83,10 +89,12 @@ const TCli_Command Commands[] = {
     {"ports", 0, 0, "", 0, 0, nullptr, Cli_Ports,
      "  ports                List the serial ports the update dialog offers, one per line.\n"},
     {"update", 0, 10000, "CONFIG_DIR",
-     Update_Options | Opt_Pending | Opt_Targets | Opt_Encoding | Opt_Keep_Going | Opt_Json, 0, Update_Check,
+     Update_Options | Opt_Pending | Opt_Targets | Opt_Encoding | Opt_Keep_Going | Opt_Json | Opt_Report_Pdf, 0,
+     Update_Check,
      Cli_Update,
      "  update CONFIG_DIR (--port PORT | --ip ADDRESS) [--option 0|1|2] [--no-read-back] [--json]\n"
      "  update CONFIG_DIR... | --pending [--targets FILE.csv [--encoding NAME]] [--keep-going] [--json]\n"
+     "         [--report FILE.pdf]\n"
      "                       Update a device as the update dialog does: build the two files, then run the\n"
      "                       serial updater on PORT, or check with ICMP echo that ADDRESS answers, write\n"
      "                       Ethernet_Update.xml and run the Ethernet updater. CONFIG_DIR lies under a\n"
@@ -98,7 +106,8 @@ const TCli_Command Commands[] = {
      "                       not exist. Waits for the updater (at most 150 s) and records the run in\n"
      "                       CONFIG_DIR/update.log; exit 3 when the updater ends with another exit code than 0,\n"
      "                       4 when it crashes or is killed, 5 past the wait limit. --json prints the run as\n"
-     "                       one JSON object (an array for several).\n"},
+     "                       one JSON object (an array for several). Of several, each in turn, then a summary;\n"
+     "                       --report FILE.pdf writes the summary as a PDF too.\n"},
     {"import", 2, 3, "BANKK_FILE [BANK_FILE] CONFIG_DIR", Opt_Force, 0, nullptr, Cli_Import,
      "  import BANKK_FILE [BANK_FILE] CONFIG_DIR [--force]\n"
      "                       Recover a configuration from its images: check bankK.bin's checksum, then write\n"
@@ -131,6 +140,13 @@ const TCli_Command Commands[] = {
      "                       The configuration of the workspace last sent successfully to the device at\n"
      "                       ADDRESS (reached there, or given that address by its image), when, and its state\n"
      "                       now. Exit 1 when none was.\n"},
+    {"report", 1, 1, "CONFIG_DIR", Opt_Output | Opt_Language | Opt_Page, 0, Report_Check, Cli_Report,
+     "  report CONFIG_DIR -o FILE.pdf [--language NAME] [--page A4|Letter]\n"
+     "                       Write the configuration's commissioning sheet as a one-page PDF: its name, the\n"
+     "                       date, the workspace, a drawing of the converter with its settings, every setting\n"
+     "                       in words, the SHA-256 and checksum of the two images build writes now, what check\n"
+     "                       says, its state and its last ten updates. --language takes the words from the\n"
+     "                       workspace's LANGUAGE/NAME.lng or a shipped language (English by default).\n"},
     {"provision", 2, 2, "TEMPLATE_DIR TABLE.csv", Opt_Update | Opt_Encoding | Opt_Json,
      Opt_Keep_Going | Update_Options, Provision_Check, Cli_Provision,
      "  provision TEMPLATE_DIR TABLE.csv [--encoding NAME] [--json]\n"
@@ -164,7 +180,11 @@ const TCli_Option Options[] = {
      "inspect, where, check, update, provision: print one JSON object; diff, history, status, update of several: "
      "print a JSON array.",
      nullptr, nullptr},
-    {Opt_Report, {"report"}, "texts: tell what the loader did with each line of FILE.lng.", nullptr, nullptr},
+    {Opt_Report, {"report"},
+     "texts: tell what the loader did with each line of FILE.lng. update of several: --report FILE.pdf writes the "
+     "summary as a PDF.",
+     nullptr, nullptr},
+    {Opt_Report_Pdf, {"report"}, "update of several: write the summary as a PDF too.", "FILE.pdf", nullptr},
     {Opt_Port, {"port"}, "update: the serial port.", "PORT", nullptr},
     {Opt_Ip, {"ip"}, "update: the device's IPv4 address.", "ADDRESS", nullptr},
     {Opt_Option, {"option"}, "update: 0 firmware and configuration, 1 firmware, 2 configuration.", "0|1|2", "0"},
@@ -188,6 +208,10 @@ const TCli_Option Options[] = {
      "provision, update --targets: the table's encoding when it is neither UTF-8 nor UTF-16 (windows-1252, or any "
      "other Qt knows).",
      "NAME", nullptr},
+    {Opt_Output, {"o", "output"}, "report: the PDF to write.", "FILE.pdf", nullptr},
+    {Opt_Language, {"language"}, "report: the language of the sheet (a LANGUAGE/NAME.lng or a shipped one).", "NAME",
+     nullptr},
+    {Opt_Page, {"page"}, "report: the paper, A4 (default) or Letter.", "A4|Letter", nullptr},
     {Opt_Force_Target, {"force-target"}, "update: send even to an address that last received another configuration.",
      nullptr, nullptr},
 };
@@ -220,7 +244,9 @@ const TOption_Rule Option_Rules[] = {
     {Opt_Update, TTaken::By_Command, "--update goes with provision"},
     {Opt_Keep_Going, TTaken::Now, "--keep-going goes with provision --update and update"},
     {Opt_Pending | Opt_Targets, TTaken::By_Command, "--pending and --targets go with update"},
-    {Opt_Report, TTaken::Now_With_Argument, "--report goes with texts FILE.lng"},
+    {Opt_Report, TTaken::Now_With_Argument, "--report goes with texts FILE.lng, --report FILE.pdf with update"},
+    {Opt_Report_Pdf, TTaken::By_Command, "--report FILE.pdf goes with update"},
+    {Opt_Output | Opt_Language | Opt_Page, TTaken::By_Command, "-o, --language and --page go with report"},
     {Update_Options, TTaken::Now, "--port, --ip, --option, --no-read-back and --force-target go with update"},
 };
 
@@ -291,7 +317,75 @@ QStringList Touched_Projects(const QStringList &arguments, const QString &worksp
     return dirs;
 }
 
+// The command line parsed once. --report takes a file with update and none with texts: one parse with each
+// form, the one that fits the command kept.
+class TCommand_Line
+{
+public:
+    TCommand_Line(const QStringList &arguments, bool reportTakesFile)
+    {
+        Parser.setApplicationDescription(Description());
+        for (const TCli_Option &option : Options) {
+            if (option.Bit == (reportTakesFile ? Opt_Report : Opt_Report_Pdf))
+                continue;
+            QStringList names;
+            for (const char *name : option.Names) {
+                if (name)
+                    names << QLatin1String(name);
+            }
+            Rows.append(QCommandLineOption(names, QLatin1String(option.Description),
+                                           option.Value_Name ? QLatin1String(option.Value_Name) : QString(),
+                                           option.Default_Value ? QLatin1String(option.Default_Value) : QString()));
+            Bits.append(option.Bit);
+        }
+        Parser.addOptions(Rows);
+        Parser.addPositionalArgument(QStringLiteral("command"), Command_Names());
+        Parser.addPositionalArgument(QStringLiteral("argument"), QStringLiteral("The command's file or directory."),
+                                     QStringLiteral("[argument]"));
+        Ok = Parser.parse(arguments);
+    }
+
+    TOptions Given() const
+    {
+        TOptions given = 0;
+        for (qsizetype i = 0; i < Rows.size(); ++i) {
+            if (Parser.isSet(Rows[i]))
+                given |= Bits[i];
+        }
+        return given;
+    }
+
+    QString Value(TOption bit) const
+    {
+        const qsizetype i = Bits.indexOf(bit);
+        return i < 0 ? QString() : Parser.value(Rows[i]);
+    }
+
+    QString Command() const { return Parser.positionalArguments().value(0); }
+
+    QCommandLineParser Parser;
+    QList<QCommandLineOption> Rows;
+    QList<TOption> Bits;
+    bool Ok = false;
+};
+
+std::unique_ptr<TCommand_Line> Parse_Command_Line(const QStringList &arguments)
+{
+    auto withFile = std::make_unique<TCommand_Line>(arguments, true);
+    if (withFile->Ok && withFile->Command() == u"update")
+        return withFile;
+    return std::make_unique<TCommand_Line>(arguments, false);
+}
+
 } // namespace
+
+bool Cli_Draws_Pages(const QStringList &arguments)
+{
+    const std::unique_ptr<TCommand_Line> line = Parse_Command_Line(arguments);
+    if (!line->Ok || (line->Given() & (Opt_Help | Opt_Version)))
+        return false;
+    return line->Command() == u"report" || (line->Command() == u"update" && (line->Given() & Opt_Report_Pdf));
+}
 
 QString Cli_Text(int index)
 {
@@ -451,43 +545,17 @@ void Recover_Provisions_Of(const QString &projectsDir, QTextStream &err)
 
 int Run_Cli(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(Description());
-    QList<QCommandLineOption> options;
-    for (const TCli_Option &option : Options) {
-        QStringList names;
-        for (const char *name : option.Names) {
-            if (name)
-                names << QLatin1String(name);
-        }
-        options.append(QCommandLineOption(names, QLatin1String(option.Description),
-                                          option.Value_Name ? QLatin1String(option.Value_Name) : QString(),
-                                          option.Default_Value ? QLatin1String(option.Default_Value) : QString()));
-    }
-    parser.addOptions(options);
-    parser.addPositionalArgument(QStringLiteral("command"), Command_Names());
-    parser.addPositionalArgument(QStringLiteral("argument"), QStringLiteral("The command's file or directory."),
-                                 QStringLiteral("[argument]"));
-    const auto option = [&options](TOption bit) -> const QCommandLineOption & {
-        for (qsizetype i = 0; i < options.size(); ++i) {
-            if (Options[i].Bit == bit)
-                return options[i];
-        }
-        Q_UNREACHABLE();
-    };
-
-    if (!parser.parse(arguments))
+    const std::unique_ptr<TCommand_Line> line = Parse_Command_Line(arguments);
+    QCommandLineParser &parser = line->Parser;
+    if (!line->Ok)
         return Usage(err, parser.errorText());
-    TOptions given = 0;
-    for (qsizetype i = 0; i < options.size(); ++i) {
-        if (parser.isSet(options[i]))
-            given |= Options[i].Bit;
-    }
+    const TOptions given = line->Given();
+    const auto option = [&line](TOption bit) { return line->Value(bit); };
     if (given & Opt_Help) {
         out << parser.helpText();
         return Exit_Ok;
     }
-    const QString workspace = parser.value(option(Opt_Workspace));
+    const QString workspace = option(Opt_Workspace);
     if ((given & Opt_Workspace) && workspace.isEmpty())
         return Usage(err, QStringLiteral("--workspace needs a directory"));
     if (given & Opt_Version) {
@@ -517,25 +585,29 @@ int Run_Cli(const QStringList &arguments, QTextStream &out, QTextStream &err)
         return Usage(err, QStringLiteral("too many arguments for %1").arg(name));
     if (const char *broken = Option_Rule_Broken(*command, given, !rest.isEmpty()))
         return Usage(err, QLatin1String(broken));
-    const QString encoding = parser.value(option(Opt_Encoding));
+    const QString encoding = option(Opt_Encoding);
     if ((given & Opt_Encoding) && !Is_Known_Encoding(encoding))
         return Usage(err, QStringLiteral("--encoding %1 is no encoding quillon-cli knows (windows-1252, "
                                          "iso-8859-15, ...)")
                               .arg(Quoted(encoding)));
-    const QString optionText = parser.value(option(Opt_Option));
+    const QString optionText = option(Opt_Option);
     if (optionText != u"0" && optionText != u"1" && optionText != u"2")
         return Usage(err, QStringLiteral("--option is 0, 1 or 2"));
 
     const TCli_Call call{rest,
                          given,
-                         parser.value(option(Opt_Port)),
-                         parser.value(option(Opt_Ip)),
+                         option(Opt_Port),
+                         option(Opt_Ip),
                          optionText,
                          (given & Opt_Workspace) ? Locate_Workspace(workspace, QString()).Dir : QString(),
                          out,
                          err,
-                         parser.value(option(Opt_Targets)),
-                         encoding};
+                         option(Opt_Targets),
+                         encoding,
+                         option(Opt_Output),
+                         option(Opt_Language),
+                         option(Opt_Page),
+                         option(Opt_Report_Pdf)};
     // A provision a killed run left is finished or undone before anything reads or writes there.
     // A bare name is the workspace's, --workspace given or not.
     const bool bare = std::any_of(rest.cbegin(), rest.cend(), Is_Bare_Name);

@@ -9,6 +9,10 @@
 // The exit code of the command: TExit (UCli_Command.h).
 int Run_Cli(const QStringList &arguments, QTextStream &out, QTextStream &err);
 
+// Whether the command line asks for a PDF (report, update --report FILE.pdf): the program then needs the sheet
+// module and a QGuiApplication, which no other command makes.
+bool Cli_Draws_Pages(const QStringList &arguments);
+
 // inspect on bytes already read: decodes a bank.bin or bankK.bin named name. Exit code as Run_Cli's.
 int Inspect_Bytes(const QByteArray &bytes, const QString &name, bool json, QTextStream &out, QTextStream &err);
 

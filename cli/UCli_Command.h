@@ -10,6 +10,7 @@
 
 class TXml_Document;
 struct TNames_There;
+struct TSheet;
 
 // Exit codes, one meaning each and the same for every command. A script tells an updater's own failure from a
 // refusal and a wrong command line; an updater's exit code is given in the message, never passed on as it is.
@@ -60,6 +61,11 @@ enum TOption : unsigned
     Opt_Pending = 1u << 15,
     Opt_Targets = 1u << 16,
     Opt_Encoding = 1u << 17,
+    Opt_Output = 1u << 18,
+    Opt_Language = 1u << 19,
+    Opt_Page = 1u << 20,
+    // --report FILE.pdf of update: the same name as texts' --report, which takes no value.
+    Opt_Report_Pdf = 1u << 21,
 };
 using TOptions = unsigned;
 
@@ -81,6 +87,12 @@ struct TCli_Call
     QString Targets = QString();
     // --encoding NAME: the encoding of a table that is neither UTF-8 nor UTF-16; empty when not given.
     QString Encoding = QString();
+    // report's -o FILE.pdf, --language NAME and --page A4|Letter.
+    QString Output = QString();
+    QString Language = QString();
+    QString Page = QString();
+    // update of several: --report FILE.pdf, the summary as a PDF.
+    QString Report = QString();
 
     bool Has(TOption option) const { return Given & option; }
 };
@@ -122,8 +134,14 @@ int Cli_Set(const TCli_Call &call);
 int Cli_History(const TCli_Call &call);
 int Cli_Status(const TCli_Call &call);
 int Cli_Where(const TCli_Call &call);
+int Cli_Report(const TCli_Call &call);
 // update of several configurations (or --pending, or --targets), one after the other.
 int Update_Fleet(const TCli_Call &call);
+
+// The painter of the PDF of report and of update --report: the sheet module's, which quillon-cli loads at start
+// for those commands only; nullptr, the reason said on err, when it is not there.
+using TSheet_Renderer = QByteArray (*)(const TSheet &sheet);
+TSheet_Renderer Cli_Sheet_Renderer(QTextStream &err);
 
 // The words of quillon-cli's messages: the built-in English, except that where a window would be told to press
 // a button or refresh its list the script user is told what to run.

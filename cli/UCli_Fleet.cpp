@@ -8,6 +8,7 @@
 
 #include "UGround.h"
 #include "USent_Record.h"
+#include "USheet_Content.h"
 #include "UWorkspace.h"
 
 #include <QElapsedTimer>
@@ -56,6 +57,23 @@ int Read_Targets(const QString &path, const QString &encoding, QHash<QString, st
     return problems.isEmpty() ? Exit_Ok : Exit_Failed;
 }
 
+// --report FILE.pdf: the summary as a PDF; false, the reason said, when it cannot be written.
+bool Write_Fleet_Report(const TCli_Call &call, const QString &workspace, const QList<TFleet_Member> &members)
+{
+    if (!call.Has(Opt_Report_Pdf))
+        return true;
+    const TSheet_Renderer render = Cli_Sheet_Renderer(call.Err);
+    if (!render)
+        return false;
+    try {
+        Write_Fleet_Pdf(call.Report, members, workspace, render);
+    } catch (const EQuillon_Error &error) {
+        Fail(call.Err, error.Text());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int Update_Fleet(const TCli_Call &call)
@@ -99,7 +117,7 @@ int Update_Fleet(const TCli_Call &call)
     }
     if (members.isEmpty()) {
         call.Out << "nothing to update: every configuration is in sync\n";
-        return Exit_Ok;
+        return Write_Fleet_Report(call, workspace, members) ? Exit_Ok : Exit_Failed;
     }
 
     // The exit code of the first update that failed: the fleet's, so that 3, 4 and 5 keep their meaning.
@@ -172,5 +190,6 @@ int Update_Fleet(const TCli_Call &call)
         }
         call.Out << updated << " updated, " << notUpdated << " failed, " << skipped << " skipped\n";
     }
-    return stopped ? stopped : failed;
+    const bool reported = Write_Fleet_Report(call, workspace, members);
+    return stopped ? stopped : failed ? failed : reported ? Exit_Ok : Exit_Failed;
 }

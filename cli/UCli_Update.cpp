@@ -335,7 +335,7 @@ int Cli_Update(const TCli_Call &call)
 {
     const bool oneDevice = call.Has(Opt_Port) || call.Has(Opt_Ip);
     if (call.Arguments.size() != 1 || call.Has(Opt_Pending) || call.Has(Opt_Targets) ||
-        (call.Has(Opt_Json) && !oneDevice))
+        (call.Has(Opt_Json) && !oneDevice) || call.Has(Opt_Report_Pdf))
         return Update_Fleet(call);
     if (!oneDevice)
         return Usage(call.Err, QStringLiteral("update needs either --port or --ip"));

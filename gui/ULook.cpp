@@ -85,6 +85,8 @@ const TLook_Colours Light_Colours{
     .Button = QColor(255, 255, 255),
     .Disabled_Button = QColor(244, 244, 240),
     .Box_Edge = QColor(128, 128, 122),
+    .Device = QColor(226, 232, 240),
+    .Device_Text = QColor(30, 40, 55),
     .Header = QColor(231, 216, 216),
     .Header_Text = QColor(96, 96, 96),
     .Highlight = QColor(0, 90, 170),
@@ -117,6 +119,8 @@ const TLook_Colours Dark_Colours{
     .Button = QColor(60, 64, 70),
     .Disabled_Button = QColor(44, 46, 50),
     .Box_Edge = QColor(136, 140, 146),
+    .Device = QColor(52, 60, 72),
+    .Device_Text = QColor(236, 238, 242),
     .Header = QColor(72, 56, 60),
     .Header_Text = QColor(232, 218, 218),
     .Highlight = QColor(45, 105, 185),
@@ -151,6 +155,12 @@ double Channel(double value)
 const TLook_Colours &Look_Colours(TLook look)
 {
     return look == TLook::Dark ? Dark_Colours : Light_Colours;
+}
+
+TDrawing_Colours Drawing_Colours(TLook look)
+{
+    const TLook_Colours &c = Look_Colours(look);
+    return {c.Device, c.Device_Text, c.Field, c.Strong_Text, c.Box_Edge};
 }
 
 TLook Current_Look()

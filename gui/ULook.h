@@ -4,6 +4,7 @@
 // the button pictures of the resource file.
 
 #include "UCaption.h"
+#include "UConverter_Drawing.h"
 
 #include <QColor>
 #include <QEvent>
@@ -48,7 +49,10 @@ struct TLook_Colours
     QColor Placeholder;
     QColor Button;
     QColor Disabled_Button;
-    QColor Box_Edge;    // the edge of a check box, which must show on the window and on a page
+    QColor Box_Edge;    // the edge of a check box, which must show on the window and on a page; the drawing's
+                        // outlines, leads and connectors
+    QColor Device;      // the converter's body in its drawing
+    QColor Device_Text; // its name and offsets
     QColor Header;      // the settings' category headers
     QColor Header_Text; // their headings
     QColor Highlight;   // a selection
@@ -64,6 +68,9 @@ struct TLook_Colours
 };
 
 const TLook_Colours &Look_Colours(TLook look);
+// The converter's drawing in a look: the body and its texts, the boxes of the connections as fields with strong
+// text, the outlines as the edges of check boxes.
+TDrawing_Colours Drawing_Colours(TLook look);
 // The look in force and its colours.
 TLook Current_Look();
 const TLook_Colours &Colours();

@@ -16,5 +16,6 @@ struct TBuilt_In_Text
 // the about box, the product's description and the main window's title, the settings lists' items and the
 // message boxes' buttons; 1172 to 1176 the look's choice; 1177 the serial updater's refusal of a path; 1178 the
 // question before the settings dialog writes over a ParGen.xml another program changed; 600 to 635 the
-// several-devices window. A text with %1, %2, ... gets values put in its place.
+// several-devices window; 650 to 686 the commissioning sheet and the main window's drawing. A text with %1, %2,
+// ... gets values put in its place.
 extern const std::span<const TBuilt_In_Text> English_Texts;

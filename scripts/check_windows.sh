@@ -17,14 +17,14 @@ flags=(-std=c++20 -fsyntax-only -Wall -Wextra -Wno-attributes
 for module in QtCore QtGui QtWidgets QtXml QtNetwork QtSerialPort; do
     flags+=(-isystem "$qt/$module")
 done
-for dir in app ground state console files language config network update gui dialogs cli; do
+for dir in app ground state console files language config network update sheet gui dialogs cli; do
     flags+=(-I "$dir")
 done
 
 # The sources of the two programs, as the build lists them.
 mapfile -t sources < <(git ls-files 'app/*.cpp' 'ground/*.cpp' 'state/*.cpp' 'files/*.cpp' 'language/*.cpp' 'config/*.cpp' \
                                    'network/*.cpp' 'console/*.cpp' \
-                                   'update/*.cpp' 'gui/*.cpp' 'dialogs/*.cpp' 'cli/*.cpp')
+                                   'update/*.cpp' 'sheet/*.cpp' 'gui/*.cpp' 'dialogs/*.cpp' 'cli/*.cpp')
 log=$(mktemp -d)
 trap 'rm -rf "$log"' EXIT
 export cxx log

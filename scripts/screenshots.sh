@@ -7,5 +7,8 @@ scripts/setup.sh
 build=build-screenshots
 configure_and_build -S scripts/screenshots -B "$build" -DCMAKE_BUILD_TYPE=Release -- -j 2 --target quillon_screenshots
 QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 "$build/quillon_screenshots" docs/screenshots
+# The first page of a commissioning sheet, as a picture.
+pdftoppm -png -r 72 -singlefile docs/screenshots/sheet.pdf docs/screenshots/sheet_page
+rm docs/screenshots/sheet.pdf
 # The main window at 200 %.
 QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=2 LC_ALL=C.UTF-8 "$build/quillon_screenshots" --scaled docs/screenshots

@@ -14,8 +14,8 @@ set -euo pipefail
 build=(cmake g++ make ccache qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqt6serialport6 qt6-qpa-plugins
        fonts-dejavu-core)
 # The window test drives the real program through an X server; the screen test places the windows under a real
-# window manager, whose frames count.
-test=(xvfb xauth xdotool x11-utils openbox)
+# window manager, whose frames count; the sheet tests read PDFs with pdftotext.
+test=(xvfb xauth xdotool x11-utils openbox poppler-utils)
 
 packages=()
 (($# == 0)) && set -- build test

@@ -64,6 +64,9 @@ files_present() {
     # The window program's network module, where its loader looks from usr/bin.
     [[ -s $root/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/quillon/quillon-network.so ]] ||
         { echo "missing: the network module"; return 1; }
+    # quillon-cli's sheet module, with the window program.
+    [[ -s $root/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/quillon/quillon-sheet.so ]] ||
+        { echo "missing: the sheet module"; return 1; }
     grep -q 'MIT' "$root/usr/share/metainfo/$id.metainfo.xml"
 }
 check "the packages hold the programs, desktop files, icons, manual pages and copyright" files_present
@@ -108,6 +111,14 @@ cli_names_workspace() {
     [[ $out == *"workspace: $scratch/own/ws"* ]]
 }
 check "quillon-cli --version names the per-user workspace, and --workspace overrides it" cli_names_workspace
+cli_draws_a_sheet() { # with the sheet module the quillon package installs, and no display
+    local ws=$scratch/own/sheet
+    as_user mkdir -p "$ws/PROJECTS"
+    as_user "$root/usr/bin/quillon-cli" --workspace "$ws" new Line2 Device_Type_Type=1 > /dev/null || return 1
+    as_user "$root/usr/bin/quillon-cli" --workspace "$ws" report Line2 -o "$ws/line2.pdf" || return 1
+    [[ $(head -c 5 "$ws/line2.pdf") == %PDF- ]]
+}
+check "quillon-cli report writes a sheet through the installed sheet module, without a display" cli_draws_a_sheet
 
 start_xvfb 1024x768x24
 display=$DISPLAY

@@ -75,7 +75,7 @@ core_suites=(test_UComon test_USerial_Ports_Registry test_UXml_Document test_USa
              test_UUpdater_Lock
              test_UWorkspace test_cli test_cli_toolkit test_fuzz_replay)
 window_suites=(test_UDavaroroFirmWare test_UNew_Project test_UOpenConf test_UParGen test_USoftOptions test_UAbout
-               test_ULook test_UApplication test_UBoot)
+               test_ULook test_UApplication test_UBoot test_USheet)
 suites=("${core_suites[@]}" "${window_suites[@]}")
 jobs=$(nproc)
 ((jobs > 2)) && jobs=2
@@ -87,13 +87,16 @@ name=quillon-$version-windows-x64
 stage=$out/$name
 rm -rf "$stage"
 mkdir -p "$stage/platforms" "$stage/styles" "$stage/licences"
-# quillon.exe loads its network module at first use; it must lie beside it.
-cp "$build/app/quillon.exe" "$build/app/quillon-network.dll" "$build/cli/quillon-cli.exe" "$stage/"
+# quillon.exe loads its network module at first use, quillon-cli.exe its sheet module for a PDF: each must lie
+# beside its program.
+cp "$build/app/quillon.exe" "$build/app/quillon-network.dll" "$build/cli/quillon-cli.exe" \
+    "$build/cli/quillon-sheet.dll" "$stage/"
 cp "$qt/plugins/platforms/qwindows.dll" "$stage/platforms/"
 cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
 # The DLLs the executables and plugins load, followed through their imports; system DLLs are Windows' own.
 declare -A seen=()
-queue=("$stage"/*.exe "$stage"/quillon-network.dll "$stage"/platforms/*.dll "$stage"/styles/*.dll)
+queue=("$stage"/*.exe "$stage"/quillon-network.dll "$stage"/quillon-sheet.dll "$stage"/platforms/*.dll
+       "$stage"/styles/*.dll)
 while ((${#queue[@]})); do
     file=${queue[0]}
     queue=("${queue[@]:1}")
@@ -113,9 +116,9 @@ done
 # executables with their symbol tables.
 x86_64-w64-mingw32-strip --strip-debug "$stage"/lib*.dll
 x86_64-w64-mingw32-strip --strip-all "$stage"/*.exe
-x86_64-w64-mingw32-strip --strip-unneeded "$stage/quillon-network.dll"
+x86_64-w64-mingw32-strip --strip-unneeded "$stage/quillon-network.dll" "$stage/quillon-sheet.dll"
 # Signed after stripping, which would break a signature.
-"$sign" "$stage/quillon.exe" "$stage/quillon-cli.exe" "$stage/quillon-network.dll"
+"$sign" "$stage/quillon.exe" "$stage/quillon-cli.exe" "$stage/quillon-network.dll" "$stage/quillon-sheet.dll"
 cp LICENSE "$stage/LICENSE.txt"
 cp /usr/share/doc/qt6-base-dev/copyright "$stage/licences/Qt.txt"
 cp /usr/share/common-licenses/LGPL-3 "$stage/licences/LGPL-3.txt"
@@ -356,7 +359,7 @@ signature_check() { # the file, as named in the output
         failed+=("signature of $2")
     fi
 }
-for file in quillon.exe quillon-cli.exe quillon-network.dll; do signature_check "$stage/$file" "$file"; done
+for file in quillon.exe quillon-cli.exe quillon-network.dll quillon-sheet.dll; do signature_check "$stage/$file" "$file"; done
 signature_check "$installer" "$(basename "$installer")"
 # The installer asks for no elevation: a per-user installation needs none.
 install_check "the installer's manifest asks for no elevation (asInvoker)" \

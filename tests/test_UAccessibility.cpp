@@ -121,8 +121,8 @@ private slots:
         return;
 
         CHECK(main, u"Btn_New"_s,
-              Names({"Btn_New", "Btn_Open", "Btn_Prm_Gen", "Btn_CreateBin", "Btn_History", "Btn_Fleet", "Btn_Info",
-                     "Btn_Opz", "Btn_Close"}));
+              Names({"Btn_New", "Btn_Open", "Btn_Prm_Gen", "Btn_Sheet", "Btn_CreateBin", "Btn_History", "Btn_Fleet",
+                     "Btn_Info", "Btn_Opz", "Btn_Close"}));
 
         Show(main->FNew_Project);
         CHECK(main->FNew_Project, u"E_New_Proj"_s, Names({"E_New_Proj", "Btn_OK", "Btn_Cancel"}));

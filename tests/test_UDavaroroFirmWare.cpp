@@ -8,6 +8,8 @@
 
 #include "UAbout.h"
 #include "UBoot.h"
+#include "UConverter_View.h"
+#include "UFile_Dialog.h"
 #include "UFile_Work_Wait.h"
 #include "UFleet_Update.h"
 #include "UHistory.h"
@@ -22,6 +24,7 @@
 #include "UStand_In.h"
 #include "UWait.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,6 +61,16 @@ void Click(QWidget *window, const char *name)
     QPushButton *button = Button(window, name);
     QVERIFY2(button, name);
     QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// Step 1, Open Configuration: the configuration at row of the open dialog, with OK.
+void Open_Row(DIRevevoriVezaDiva *main, int row)
+{
+    When_Shown(main->FOpenConf, [main, row] {
+        main->FOpenConf->ListBox1->setCurrentRow(row);
+        QTest::mouseClick(main->FOpenConf->Btn_OK, Qt::LeftButton);
+    });
+    Click(main, "Btn_Open");
 }
 
 QByteArray Settings_Xml(const QString &body, const QString &root = QStringLiteral("Conf_Settings"))
@@ -177,7 +190,8 @@ private slots:
             {"Shape2", {80, 70, 348, 36}, true},         {"Btn_New", {80, 112, 170, 36}, true},
             {"Btn_Open", {258, 112, 170, 36}, true},     {"Btn_Prm_Gen", {80, 156, 170, 36}, true},
             {"Btn_CreateBin", {80, 200, 170, 36}, true}, {"Btn_History", {258, 200, 170, 36}, true},
-            {"Shape1", {10, 251, 674, 1}, true},
+            {"Btn_Sheet", {258, 156, 170, 36}, true},    {"Shape1", {10, 251, 674, 1}, true},
+            {"I_Converter", {10, 285, 674, 200}, false},
         };
         for (const auto &c : controls)
             QTest::newRow(c.Name) << QString::fromLatin1(c.Name) << c.Place << c.Visible;
@@ -205,7 +219,7 @@ private slots:
         QFETCH(bool, visible);
         TProgram_Fixture program;
         DIRevevoriVezaDiva *main = program.Start();
-        QCOMPARE(main->size(), QSize(694, 352));
+        QCOMPARE(main->size(), QSize(694, 562));
         auto *control = main->findChild<QWidget *>(name);
         QVERIFY(control);
         if (place.width() < 0)
@@ -885,13 +899,7 @@ private slots:
         DIRevevoriVezaDiva *main = program.Start();
         QLabel *state = Label(main, "L_Send_State");
         QVERIFY(!state->isVisible());
-        const auto open = [main](int row) {
-            When_Shown(main->FOpenConf, [main, row] {
-                main->FOpenConf->ListBox1->setCurrentRow(row);
-                QTest::mouseClick(main->FOpenConf->Btn_OK, Qt::LeftButton);
-            });
-            Click(main, "Btn_Open");
-        };
+        const auto open = [main](int row) { Open_Row(main, row); };
         open(0);
         QCOMPARE(state->text(), With_Times(QStringLiteral("In sync: sent to ttyUSB0 on %1, read back on"), {first}));
 
@@ -926,6 +934,76 @@ private slots:
         QCOMPARE(Conf_Name, QStringLiteral("Zeta"));
         QCOMPARE(state->text(), QStringLiteral("Never sent"));
         QCOMPARE(Shown_Texts(), QStringList());
+    }
+
+    void The_drawing_shows_the_open_configuration_and_follows_step_2()
+    {
+        TProgram_Fixture program;
+        QVERIFY(program.Write(QStringLiteral("PROJECTS/Line2/ParGen.xml"),
+                              Saved_ParGen(1, {{QStringLiteral("Port_0_Baud"), QStringLiteral("3")},
+                                               {QStringLiteral("Port_0_Par"), QStringLiteral("1")},
+                                               {QStringLiteral("Ethernet_IP1"), QStringLiteral("10")},
+                                               {QStringLiteral("Ethernet_IP4"), QStringLiteral("30")}})));
+        QVERIFY(program.Make_Dir(QStringLiteral("PROJECTS/Zeta")));
+        DIRevevoriVezaDiva *main = program.Start();
+        auto *view = main->findChild<TConverter_View *>(QStringLiteral("I_Converter"));
+        QVERIFY(view && !view->isVisible());
+        const auto open = [main](int row) { Open_Row(main, row); };
+        open(0);
+        QVERIFY(view->isVisible());
+        // A picture to a screen reader, described in the words it shows.
+        QAccessibleInterface *picture = QAccessible::queryAccessibleInterface(view);
+        QVERIFY(picture);
+        QCOMPARE(picture->role(), QAccessible::Graphic);
+        QCOMPARE(picture->text(QAccessible::Name), QStringLiteral("Drawing of the converter"));
+        const QString description = picture->text(QAccessible::Description);
+        for (const char *words :
+             {"Port 0 (RS485): 9600 bit/s, 8 data bits, Parity EVEN, Device ID 1",
+              "Port 1 (RS485): 115200 bit/s, 8 data bits, Parity NONE", "Ethernet: Address 10.168.0.30, Mask"})
+            QVERIFY2(description.contains(QLatin1String(words)), qPrintable(description));
+        QVERIFY(!view->pixmap().isNull());
+
+        // Step 2 saves Port 0 at 19200 bit/s: the drawing says so at once.
+        When_Shown(main->FParGen, [main] {
+            main->FParGen->findChild<QComboBox *>(QStringLiteral("CB_Port0_Baudrate"))->setCurrentIndex(4);
+            QTest::mouseClick(main->FParGen->Btn_OK, Qt::LeftButton);
+        });
+        Click(main, "Btn_Prm_Gen");
+        QVERIFY2(view->accessibleDescription().contains(QStringLiteral("Port 0 (RS485): 19200 bit/s")),
+                 qPrintable(view->accessibleDescription()));
+
+        // A configuration never saved has nothing to draw.
+        open(1);
+        QCOMPARE(Conf_Name, QStringLiteral("Zeta"));
+        QVERIFY(!view->isVisible());
+        QCOMPARE(Shown_Texts(), QStringList());
+    }
+
+    void Save_sheet_writes_the_open_configurations_sheet_where_the_user_chooses()
+    {
+        TProgram_Fixture program;
+        QVERIFY(program.Write(QStringLiteral("PROJECTS/Line2/ParGen.xml"), Saved_ParGen(1)));
+        QVERIFY(program.Write(QStringLiteral("Quillon.xml"),
+                              Settings_Xml(Group(QStringLiteral("lastproj"), QStringLiteral("projectname"),
+                                                 QStringLiteral("Line2")))));
+        DIRevevoriVezaDiva *main = program.Start();
+        QCOMPARE(Conf_Name, QStringLiteral("Line2"));
+        // Cancelled: nothing written.
+        Set_Next_Save_File_Name(QString());
+        Click(main, "Btn_Sheet");
+        QVERIFY(QDir(program.Path(QStringLiteral("PROJECTS/Line2"))).entryList({QStringLiteral("*.pdf")}).isEmpty());
+        // A name without its suffix gets it.
+        Set_Next_Save_File_Name(program.Path(QStringLiteral("binder/Line2 sheet")));
+        QVERIFY(program.Make_Dir(QStringLiteral("binder")));
+        Click(main, "Btn_Sheet");
+        QFile pdf(program.Path(QStringLiteral("binder/Line2 sheet.pdf")));
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(pdf.readAll().startsWith("%PDF-"));
+        QCOMPARE(Shown_Texts(), QStringList());
+        // A place that cannot be written is reported, and the program goes on.
+        Set_Next_Save_File_Name(program.Path(QStringLiteral("no such folder/sheet.pdf")));
+        Click(main, "Btn_Sheet");
+        QCOMPARE(Shown_Texts().size(), 1);
     }
 
     void The_open_dialog_opens_the_chosen_configuration()

@@ -253,6 +253,14 @@ private slots:
                   {u"check box edge on the window"_s, c.Box_Edge, c.Back, 3},
                   {u"check box edge on a page"_s, c.Box_Edge, c.Button, 3},
                   {u"check box edge around its field"_s, c.Box_Edge, c.Field, 3}};
+        // The converter's drawing: its texts on the body and in the connections' boxes, its outlines on the
+        // window, the body and the boxes.
+        const TDrawing_Colours drawing = Drawing_Colours(TLook(look));
+        pairs += {{u"converter's name on its body"_s, drawing.Body_Text, drawing.Body, 4.5},
+                  {u"connection's settings in its box"_s, drawing.Text, drawing.Box, 4.5},
+                  {u"drawing's outline on the window"_s, drawing.Edge, c.Back, 3},
+                  {u"drawing's outline on the body"_s, drawing.Edge, drawing.Body, 3},
+                  {u"drawing's outline on a box"_s, drawing.Edge, drawing.Box, 3}};
         QStringList failures;
         for (const TPair &pair : pairs) {
             const double ratio = Contrast_Ratio(pair.Text, pair.Back);

@@ -2,11 +2,14 @@
 
 #include "UCli_Process.h"
 #include "UFull_Disk.h"
+#include "UKept_Run.h"
+#include "UPdf_Text.h"
 #include "UParGen_Fixture.h"
 #include "USent_Record.h"
 #include "UStand_In.h"
 #include "UUpdater_Lock.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -79,6 +82,10 @@ private slots:
     void An_address_that_received_another_configuration_is_asked_about();
     void An_update_killed_at_any_moment_leaves_whole_runs();
     void Several_configurations_are_updated_one_after_the_other();
+    void Report_writes_the_commissioning_sheet_on_one_page();
+    void Report_refusals_data();
+    void Report_refusals();
+    void Only_the_commands_that_write_a_pdf_load_qt_gui();
     void Ctrl_C_during_several_stops_the_running_one_and_skips_the_rest();
     void Pending_runs_again_exactly_the_one_that_failed();
     void Updates_started_at_once_run_one_at_a_time_each_with_its_own_parameters();
@@ -802,8 +809,25 @@ void Test_Cli::Several_configurations_are_updated_one_after_the_other()
     QCOMPARE(stopped[0].toObject()["exit_code"].toInt(), 4);
     QCOMPARE(stopped[1].toObject()["ending"].toString(), QStringLiteral("skipped"));
     QVERIFY(stopped[1].toObject()["exit_code"].isNull());
-    run = Run({"update", "Halle 2", "Halle 18", "--option", "2", "--keep-going", "--workspace", dir.path()});
+    const QString summary = dir.filePath(QStringLiteral("summary.pdf"));
+#ifdef Q_OS_WIN
+    // Under Wine quillon-cli has no window system to draw a PDF with.
+    const QStringList report;
+#else
+    const QStringList report{"--report", summary};
+#endif
+    run = Run(QStringList{"update", "Halle 2", "Halle 18", "--option", "2", "--keep-going", "--workspace",
+                          dir.path()} +
+              report);
     QVERIFY2(run.Out.endsWith("0 updated, 2 failed, 0 skipped\n"), run.Out.constData());
+#ifndef Q_OS_WIN
+    // The summary as a PDF too: a row per configuration with its ending.
+    QUILLON_NEED_POPPLER();
+    const QString text = Pdf_Text(summary);
+    for (const char *words : {"Update several devices", "0 updated, 2 failed, 0 skipped, in ",
+                              "Halle 2 127.0.0.2 exit code 4 4", "Halle 18 127.0.0.18 exit code 4 4"})
+        QVERIFY2(text.contains(QLatin1String(words)), qPrintable(text));
+#endif
     // What still needs it is exactly what failed.
     const TRun pending = Run({"status", "--workspace", dir.path(), "--json"});
     QStringList notInSync;
@@ -820,6 +844,152 @@ void Test_Cli::Several_configurations_are_updated_one_after_the_other()
     QVERIFY2(run.Err.contains("Fresh: no known target"), run.Err.constData());
     QCOMPARE(int(Stand_In_Runs(dir.path(), Ethernet_Updater_Base).size()), before);
     QCOMPARE(Run({"update", "Halle 2", "Fresh", "--ip", "127.0.0.2"}).Exit_Code, 2);
+}
+
+// A workspace whose configuration A has Port 0 at 9600 bit/s, parity EVEN and the Ethernet address 10.1.2.30,
+// twelve runs kept, B a Device ID check refuses, C a ParGen.xml that is not well formed and D none.
+static void Make_Sheet_Workspace(const QTemporaryDir &dir)
+{
+    for (const char *name : {"A", "B", "C", "D"})
+        QDir().mkpath(dir.filePath(QStringLiteral("PROJECTS/") + QLatin1String(name)));
+    Write_File(dir.filePath(QStringLiteral("PROJECTS/A/ParGen.xml")),
+               Saved_ParGen(1, {{"Port_0_Baud", "3"}, {"Port_0_Par", "1"}, {"Ethernet_IP1", "10"},
+                                {"Ethernet_IP2", "1"}, {"Ethernet_IP3", "2"}, {"Ethernet_IP4", "30"}}));
+    for (int i = 1; i <= 12; ++i)
+        Keep_Run(dir.filePath(QStringLiteral("PROJECTS/A")), QStringLiteral("serial"),
+                 QStringLiteral("dev-%1").arg(i, 2, 10, QLatin1Char('0')), TRun_Ending::Success);
+    Write_File(dir.filePath(QStringLiteral("PROJECTS/B/ParGen.xml")), Saved_ParGen(0, {{"Port_0_DevID", "0"}}));
+    Write_File(dir.filePath(QStringLiteral("PROJECTS/C/ParGen.xml")), "<Par_Gen><Port_0_Baud>3</Par_Gen>");
+}
+
+void Test_Cli::Report_writes_the_commissioning_sheet_on_one_page()
+{
+#ifdef Q_OS_WIN
+    QSKIP("under Wine quillon-cli has no window system to draw a PDF with, and no pdftotext reads it");
+#endif
+    QUILLON_NEED_POPPLER();
+    QTemporaryDir dir;
+    Make_Sheet_Workspace(dir);
+    // Offscreen whatever the platform asked for: no display is needed.
+    QProcessEnvironment headless = QProcessEnvironment::systemEnvironment();
+    headless.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    headless.remove(QStringLiteral("DISPLAY"));
+    headless.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    const QString a = dir.filePath(QStringLiteral("a.pdf"));
+    TRun run = Run({"report", "A", "-o", a, "--workspace", dir.path()}, QStringLiteral(QUILLON_CLI), headless);
+    QVERIFY2(run.Exit_Code == 0, run.Err.constData());
+    QCOMPARE(run.Out, QDir::toNativeSeparators(a).toUtf8() + '\n');
+    QString size;
+    QCOMPARE(Pdf_Pages(a, &size), 1);
+    QCOMPARE(size, QStringLiteral("595 x 842"));
+    const TConfig_Images images = Make_Config_Data(dir.filePath(QStringLiteral("PROJECTS/A/ParGen.xml")));
+    QString text = Pdf_Text(a);
+    for (const QString &words :
+         {QStringLiteral("Commissioning sheet: A"), QStringLiteral("Port 0 (RS485)"), QStringLiteral("9600 bit/s"),
+          QStringLiteral("Parity EVEN"), QStringLiteral("Address 10.1.2.30"), QStringLiteral("IP Address 10.1.2.30"),
+          QStringLiteral("%1 (0x%2)")
+              .arg(images.Bank.Checksum)
+              .arg(QString::number(images.Bank.Checksum, 16).rightJustified(8, u'0').toUpper()),
+          QString::fromLatin1(QCryptographicHash::hash(images.Bank_Image, QCryptographicHash::Sha256).toHex()),
+          QStringLiteral("Check: the configuration may be sent"), QStringLiteral("In sync: sent to dev-12"),
+          QStringLiteral("Workspace: ") + QDir::toNativeSeparators(dir.path())})
+        QVERIFY2(text.contains(words), qPrintable(words + u'\n' + text));
+    // The last ten runs, newest first.
+    QVERIFY2(text.indexOf(u"dev-12") < text.indexOf(u"dev-03") && !text.contains(u"dev-02"), qPrintable(text));
+
+    // In German on Letter: no English item of a list is left.
+    run = Run({"report", "A", "-o", a, "--language", "Deutsch", "--page", "letter", "--workspace", dir.path()});
+    QVERIFY2(run.Exit_Code == 0, run.Err.constData());
+    QCOMPARE(Pdf_Pages(a, &size), 1);
+    QCOMPARE(size, QStringLiteral("612 x 792"));
+    text = Pdf_Text(a);
+    QVERIFY2(text.contains(u"Parität Gerade") && text.contains(u"Mit Ethernet-Schnittstelle") &&
+                 text.contains(u"Inbetriebnahmeblatt: A"),
+             qPrintable(text));
+    static const QRegularExpression english(
+        QStringLiteral(R"(\b(NONE|EVEN|ODD|With(out)? Ethernet Port|Yes|No|success|Broadcast (on|off)|Parity)\b)"));
+    QVERIFY2(!english.match(text).hasMatch(), qPrintable(english.match(text).captured() + u'\n' + text));
+
+    // A configuration check refuses still gets its sheet, which says so; so does one it cannot read.
+    run = Run({"report", "B", "-o", a, "--workspace", dir.path()});
+    QVERIFY2(run.Exit_Code == 0, run.Err.constData());
+    text = Pdf_Text(a);
+    QVERIFY2(text.contains(u"Check refuses this configuration: Port 0 (RS485)!! Device ID must be between 1 and 250"),
+             qPrintable(text));
+    run = Run({"report", "C", "-o", a, "--workspace", dir.path()});
+    QVERIFY2(run.Exit_Code == 0, run.Err.constData());
+    text = Pdf_Text(a);
+    QVERIFY2(text.contains(u"The settings cannot be read: ") && text.contains(u"Check refuses this configuration: "),
+             qPrintable(text));
+    // Never saved: no settings to draw or list, and the sheet says why.
+    run = Run({"report", "D", "-o", a, "--workspace", dir.path()});
+    QVERIFY2(run.Exit_Code == 0, run.Err.constData());
+    text = Pdf_Text(a);
+    QVERIFY2(text.contains(u"This configuration was never saved") && !text.contains(u"bit/s"), qPrintable(text));
+}
+
+void Test_Cli::Report_refusals_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no file named") << QStringList{"report", "A"} << 2 << "report needs -o FILE.pdf";
+    QTest::newRow("a paper it does not know") << QStringList{"report", "A", "-o", "x.pdf", "--page", "A5"} << 2
+                                              << "--page is A4 or Letter";
+    QTest::newRow("a language it does not know")
+        << QStringList{"report", "A", "-o", "x.pdf", "--language", "Klingon"} << 2
+        << "the shipped languages are Deutsch, English, Español, Français, Italiano";
+    QTest::newRow("a configuration that is not there") << QStringList{"report", "Z", "-o", "x.pdf"} << 1
+                                                       << "is not a directory";
+    QTest::newRow("a file that cannot be written") << QStringList{"report", "A", "-o", "no/such/dir/x.pdf"} << 1
+                                                   << "x.pdf";
+    QTest::newRow("-o with another command") << QStringList{"check", "A", "-o", "x.pdf"} << 2
+                                             << "-o, --language and --page go with report";
+    QTest::newRow("--report without its file") << QStringList{"update", "A", "--report"} << 2
+                                               << "--report FILE.pdf with update";
+}
+
+void Test_Cli::Report_refusals()
+{
+    QFETCH(QStringList, arguments);
+#ifdef Q_OS_WIN
+    if (arguments.first() == u"report")
+        QSKIP("under Wine quillon-cli has no window system to start report with");
+#endif
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    Make_Sheet_Workspace(dir);
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    process.start(QStringLiteral(QUILLON_CLI), QStringList{"--workspace", dir.path()} + arguments);
+    QVERIFY(process.waitForFinished(60000));
+    const QByteArray err = process.readAllStandardError();
+    QCOMPARE(process.exitCode(), exitCode);
+    QVERIFY2(err.contains(message.toUtf8()), err.constData());
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("x.pdf"))));
+}
+
+void Test_Cli::Only_the_commands_that_write_a_pdf_load_qt_gui()
+{
+#ifdef Q_OS_LINUX
+    // quillon-cli links no Qt Gui: its sheet module does, beside it.
+    QProcess readelf;
+    readelf.start(QStringLiteral("readelf"), {QStringLiteral("--dynamic"), QStringLiteral(QUILLON_CLI)});
+    QVERIFY2(readelf.waitForFinished(30000) && readelf.exitCode() == 0, qPrintable(readelf.errorString()));
+    const QByteArray needed = readelf.readAllStandardOutput();
+    QVERIFY2(needed.contains("libQt6Core") && !needed.contains("libQt6Gui"), needed.constData());
+    QVERIFY(QFileInfo::exists(QFileInfo(QStringLiteral(QUILLON_CLI)).absolutePath() +
+                              QStringLiteral("/quillon-sheet.so")));
+#endif
+    // Under a platform that does not exist, a QGuiApplication would end the program before its first line.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
+    QCOMPARE(Run({"--version"}, QStringLiteral(QUILLON_CLI), environment).Exit_Code, 0);
+    Write_File(Conf + "/ParGen.xml", New_Configuration);
+    const TRun check = Run({"check", Conf}, QStringLiteral(QUILLON_CLI), environment);
+    QCOMPARE(check.Out, QByteArray("OK\n"));
+    QCOMPARE(Run({"report", Conf, "--help"}, QStringLiteral(QUILLON_CLI), environment).Exit_Code, 0);
 }
 
 void Test_Cli::Pending_runs_again_exactly_the_one_that_failed()

@@ -435,9 +435,10 @@ private slots:
         QVERIFY(session.Wait_Until_Gone(QStringLiteral("^Set Communication$")));
         QVERIFY(QFileInfo::exists(session.Path(QStringLiteral("PROJECTS/Keys/ParGen.xml"))));
 
-        // The History window beside step 3, two Tabs on: the runs of the new configuration (none yet), closed with
-        // Escape.
-        QVERIFY(session.Keys(main, {QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Return")}));
+        // The History window beside step 3, three Tabs on (past the sheet's button and step 3): the runs of the new
+        // configuration (none yet), closed with Escape.
+        QVERIFY(session.Keys(main, {QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"),
+                                    QStringLiteral("Return")}));
         const QString history = session.Wait_For_Window(QStringLiteral("^Update History$"));
         QVERIFY(!history.isEmpty());
         QVERIFY(session.Keys(history, {QStringLiteral("Escape")}));

@@ -18,7 +18,10 @@
 #include "UNew_Project.h"
 #include "UOpenConf.h"
 #include "UParGen.h"
+#include "UParGen_File.h"
 #include "USent_Record.h"
+#include "USheet_Content.h"
+#include "USheet_Page.h"
 #include "USoftOptions.h"
 #include "UUpdate_Logic.h"
 #include "UUpdate_Pipeline.h"
@@ -334,6 +337,52 @@ int main(int argc, char *argv[])
     main->Show_Send_State();
     Picture(main.get(), QStringLiteral("main_configuration_open"));
 
+    // Plant North, with Ethernet, Port 0 at 9600 bit/s EVEN and two updates kept: the drawing in the window and
+    // its sheet (sheet.pdf, which scripts/screenshots.sh turns into sheet_page.png).
+    const auto open = [&main](const QString &name) {
+        Conf_Name = name;
+        Conf_Dir = Join_Path(Projects_Dir, Conf_Name);
+        Set_Files();
+        main->Show_Configuration_Box();
+        main->Show_Send_State();
+        main->Show_Converter();
+    };
+    {
+        open(QStringLiteral("Plant North"));
+        TParGen_Fields fields = No_File_Fields();
+        fields.Device_Type_Type = 1;
+        fields.Port_0_Baud = 3;
+        fields.Port_0_Par = 1;
+        fields.Port_0_DevID = QStringLiteral("7");
+        fields.Port_0_BroadCast = true;
+        fields.Port_1_Port = 0;
+        fields.Port_1_Baud = 4;
+        fields.Opt_Off_Reg = QStringLiteral("40001");
+        const QString address[4] = {QStringLiteral("10"), QStringLiteral("1"), QStringLiteral("2"),
+                                    QStringLiteral("30")};
+        std::copy(std::begin(address), std::end(address), std::begin(fields.Ethernet_IP));
+        fields.Ethernet_EN_GAT = true;
+        const QString gateway[4] = {QStringLiteral("10"), QStringLiteral("1"), QStringLiteral("2"),
+                                    QStringLiteral("1")};
+        std::copy(std::begin(gateway), std::end(gateway), std::begin(fields.Ethernet_GAT));
+        TXml_Document xml;
+        Save_ParGen(xml, fields, ParGen_File);
+        Keep_Run(QStringLiteral("ethernet"), QStringLiteral("10.1.2.30"), 0, TRun_Ending::Failed, 3, 2);
+        Keep_Run(QStringLiteral("ethernet"), QStringLiteral("10.1.2.30"), 2, TRun_Ending::Success, 0, 1);
+    }
+    open(QStringLiteral("Plant North"));
+    Picture(main.get(), QStringLiteral("main_converter"));
+    try {
+        Write_Sheet_Pdf(QDir(Out_Dir).filePath(QStringLiteral("sheet.pdf")),
+                        Config_Sheet(QStringLiteral("C:\\Quillon"), Conf_Dir,
+                                     QDateTime(QDate(2026, 12, 11), QTime(10, 14)), Lang, TPage_Size::A4),
+                        Sheet_Pdf);
+    } catch (const EQuillon_Error &error) {
+        std::fprintf(stderr, "%s\n", qPrintable(error.Text()));
+        Failed = true;
+    }
+    open(QStringLiteral("Line2"));
+
     TFNew_Project *newProject = main->FNew_Project;
     newProject->show();
     newProject->E_New_Proj->setText(QStringLiteral("Line3"));
@@ -582,6 +631,9 @@ int main(int argc, char *argv[])
     Apply_Look(TLook::Dark);
     main->Show_Update_Link(false);
     Picture(main.get(), QStringLiteral("dark_main_configuration_open"));
+    open(QStringLiteral("Plant North"));
+    Picture(main.get(), QStringLiteral("dark_main_converter"));
+    open(QStringLiteral("Line2"));
     Picture_Focus(main.get(), main->Btn_Open, QStringLiteral("dark_focus_main_button"));
     parGen->show();
     Picture(parGen, QStringLiteral("dark_settings_new_configuration"));

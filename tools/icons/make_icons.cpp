@@ -386,6 +386,36 @@ void History(QPainter &p)
     p.drawPath(head);
 }
 
+void Sheet(QPainter &p)
+{
+    // A page with its corner folded, the converter drawn on it and lines of text under it: the sheet.
+    QPainterPath page;
+    page.moveTo(12, 4);
+    page.lineTo(40, 4);
+    page.lineTo(54, 18);
+    page.lineTo(54, 60);
+    page.lineTo(12, 60);
+    page.closeSubpath();
+    p.setPen(Stroke(Grey, 3));
+    p.setBrush(Paper);
+    p.drawPath(page);
+    p.setBrush(Teal_Light);
+    QPainterPath fold;
+    fold.moveTo(40, 4);
+    fold.lineTo(40, 18);
+    fold.lineTo(54, 18);
+    p.drawPath(fold);
+    p.setPen(Stroke(Teal, 3));
+    p.setBrush(Teal_Light);
+    p.drawRoundedRect(QRectF(26, 20, 12, 16), 2, 2);
+    p.drawLine(QPointF(18, 24), QPointF(26, 24));
+    p.drawLine(QPointF(18, 32), QPointF(26, 32));
+    p.drawLine(QPointF(38, 28), QPointF(46, 28));
+    p.setPen(Stroke(Orange, 4));
+    for (int y : {44, 52})
+        p.drawLine(QPointF(19, y), QPointF(47, y));
+}
+
 bool Draw(const QString &dir, const QString &name, int size, const std::function<void(QPainter &)> &glyph)
 {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
@@ -531,6 +561,7 @@ int main(int argc, char *argv[])
         {"boot_cancel", 64, Boot_Cancel},
         {"boot_refresh", 64, Boot_Refresh},
         {"history", 64, History},
+        {"sheet", 64, Sheet},
         // Drawn at their size of use, 16 x 16.
         {"category_expanded", 16, Category_Expanded},
         {"category_collapsed", 16, Category_Collapsed},
@@ -546,7 +577,8 @@ int main(int argc, char *argv[])
         int Size;
         void (*Glyph)(QPainter &);
     } shown[] = {{"info", 32, Info}, {"options", 32, Options},   {"close", 32, Close},   {"new", 24, New},
-                 {"open", 24, Open}, {"settings", 24, Settings}, {"update", 24, Update}, {"history", 24, History}};
+                 {"open", 24, Open}, {"settings", 24, Settings}, {"update", 24, Update}, {"history", 24, History},
+                 {"sheet", 24, Sheet}};
     for (const auto &picture : shown) {
         for (int pixels : {picture.Size, 2 * picture.Size})
             ok = Draw(dir, QStringLiteral("%1_%2").arg(QLatin1String(picture.Name)).arg(pixels), pixels,
