@@ -1,16 +1,20 @@
 #include "UFleet_Update.h"
 
 #include "UComon.h"
+#include "UFile_Dialog.h"
 #include "UFile_Work_Wait.h"
 #include "ULanguage.h"
 #include "ULook.h"
 #include "UMessage.h"
 #include "UScreen_Place.h"
+#include "USheet_Content.h"
+#include "USheet_Page.h"
 #include "UUpdate_Pipeline.h"
 #include "UUpdate_Logic.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QComboBox>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -18,8 +22,10 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QScopeGuard>
 #include <QTableWidget>
@@ -169,6 +175,8 @@ TFFleet_Update::TFFleet_Update(QWidget *parent)
     P_Button = Create_Button_Band(this, Client_Width, Client_Height);
     Btn_Run_Again = Create_Picture_Button(P_Button, QStringLiteral("Btn_Run_Again"), QStringLiteral("history"), 0, 6,
                                           200, 28, 18);
+    Btn_Save_Summary = Create_Picture_Button(P_Button, QStringLiteral("Btn_Save_Summary"), QStringLiteral("sheet"),
+                                             0, 6, 200, 28, 18);
     Btn_Start = Create_Picture_Button(P_Button, QStringLiteral("Btn_Start"), QStringLiteral("boot_update"), 0, 6,
                                       Button_Width, 28, 18);
     Btn_Cancel = Create_Picture_Button(P_Button, QStringLiteral("Btn_Cancel"), QStringLiteral("boot_cancel"), 0, 6,
@@ -176,7 +184,7 @@ TFFleet_Update::TFFleet_Update(QWidget *parent)
     Btn_Close = Create_Picture_Button(P_Button, QStringLiteral("Btn_Close"), QStringLiteral("ok"), 0, 6, Button_Width,
                                       28, 18);
     // Enter starts nothing unless a button has the focus: a run sends to many devices.
-    for (QPushButton *one : {Btn_Run_Again, Btn_Start, Btn_Cancel, Btn_Close})
+    for (QPushButton *one : {Btn_Run_Again, Btn_Save_Summary, Btn_Start, Btn_Cancel, Btn_Close})
         one->setDefault(false);
 
     setTabOrder(TB_Configs, Btn_Tick_Pending);
@@ -186,7 +194,8 @@ TFFleet_Update::TFFleet_Update(QWidget *parent)
     setTabOrder(CB_Update_Options, CB_Read_Back);
     setTabOrder(CB_Read_Back, M_Output);
     setTabOrder(M_Output, Btn_Run_Again);
-    setTabOrder(Btn_Run_Again, Btn_Start);
+    setTabOrder(Btn_Run_Again, Btn_Save_Summary);
+    setTabOrder(Btn_Save_Summary, Btn_Start);
     setTabOrder(Btn_Start, Btn_Cancel);
     setTabOrder(Btn_Cancel, Btn_Close);
 
@@ -203,6 +212,7 @@ TFFleet_Update::TFFleet_Update(QWidget *parent)
             return row.In_Run && (outcome == TFleet_Outcome::Failed || outcome == TFleet_Outcome::Cancelled);
         });
     });
+    connect(Btn_Save_Summary, &QPushButton::clicked, this, [this] { Run_Handler([this] { Btn_Save_SummaryClick(); }); });
     connect(Btn_Start, &QPushButton::clicked, this, [this] { Run_Handler([this] { Btn_StartClick(); }); });
     connect(Btn_Cancel, &QPushButton::clicked, this, [this] { Run_Handler([this] { Ask_Cancel(); }); });
     connect(Btn_Close, &QPushButton::clicked, this, &TFFleet_Update::reject);
@@ -239,6 +249,8 @@ void TFFleet_Update::Set_Lang()
     Set_Caption(L_Output, Lang(630));
     Btn_Run_Again->setText(Lang(617));
     Btn_Run_Again->setToolTip(Lang(632));
+    Btn_Save_Summary->setText(Lang(636));
+    Btn_Save_Summary->setToolTip(Lang(637));
     Btn_Start->setText(Lang(616));
     Btn_Start->setToolTip(Lang(619));
     Btn_Cancel->setText(Lang(1019));
@@ -266,6 +278,7 @@ void TFFleet_Update::resizeEvent(QResizeEvent *event)
         right = one->x() - Gap;
     }
     Btn_Run_Again->move(Margin, Btn_Run_Again->y());
+    Btn_Save_Summary->move(Btn_Run_Again->x() + Btn_Run_Again->width() + Gap, Btn_Save_Summary->y());
     if (QWidget *body = findChild<QWidget *>(QStringLiteral("P_Body"), Qt::FindDirectChildrenOnly))
         body->setGeometry(0, Title_Height, width, std::max(0, height - Title_Height - Button_Band_Height));
     Set_Caption_Room(L_Configs, width - Margin - Right_Margin);
@@ -308,6 +321,7 @@ void TFFleet_Update::Load_Rows()
     Fill_Table();
     Tick_Rows([](const TFleet_Row &row) { return row.Status.State != TSend_State::In_Sync; });
     Btn_Run_Again->setEnabled(false);
+    Btn_Save_Summary->setEnabled(false);
 }
 
 void TFFleet_Update::Fill_Table()
@@ -396,6 +410,7 @@ void TFFleet_Update::Set_Running(bool running)
                                   return row.In_Run && !row.Member.Ending.isEmpty() &&
                                          (outcome == TFleet_Outcome::Failed || outcome == TFleet_Outcome::Cancelled);
                               }));
+    Btn_Save_Summary->setEnabled(!running && !Last_Run().isEmpty());
     Btn_Cancel->setEnabled(running);
     // The table stays readable while it runs; what runs was taken at Start.
     TB_Configs->setEditTriggers(running ? QAbstractItemView::NoEditTriggers
@@ -634,4 +649,33 @@ void TFFleet_Update::closeEvent(QCloseEvent *event)
     }
     event->ignore();
     Run_Handler([this] { Ask_Cancel(); });
+}
+
+QList<TFleet_Member> TFFleet_Update::Last_Run() const
+{
+    QList<TFleet_Member> members;
+    for (const TFleet_Row &row : Rows) {
+        if (row.In_Run && !row.Member.Ending.isEmpty())
+            members.append(row.Member);
+    }
+    return members;
+}
+
+void TFFleet_Update::Btn_Save_SummaryClick()
+{
+    const QList<TFleet_Member> members = Last_Run();
+    if (Is_Running || members.isEmpty())
+        return;
+    const QString caption = Lang(636).remove(QRegularExpression(QStringLiteral("(\\.\\.\\.|\u2026)$")));
+    const QString suggested = Join_Path(
+        Program_Dir, QStringLiteral("updates-%1.pdf").arg(QDateTime::currentDateTime().toString(u"yyyy-MM-dd-HHmm")));
+    const QString path = Save_File_Name(this, caption, suggested, Lang(681));
+    if (path.isEmpty())
+        return;
+    // The paper of the user's country.
+    const TPage_Size page =
+        QLocale::system().measurementSystem() == QLocale::ImperialUSSystem ? TPage_Size::Letter : TPage_Size::A4;
+    Run_File_Work(this, [&path, &members, page, workspace = Program_Dir] {
+        Write_Fleet_Pdf(path, members, workspace, Sheet_Pdf, Lang, page);
+    });
 }

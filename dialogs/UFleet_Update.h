@@ -58,6 +58,8 @@ public:
     // Asks, then stops the running updater (or the echo check) and skips the rest.
     void Ask_Cancel();
     void Tick_Rows(const std::function<bool(const TFleet_Row &row)> &tick);
+    // Writes the last run's summary (one row per configuration it took in) as a PDF where the user chooses.
+    void Btn_Save_SummaryClick();
 
     // Where the port list, the echo client, the port access check and the wait limit come from; tests put their
     // own in.
@@ -87,6 +89,7 @@ public:
     QPlainTextEdit *M_Output;
     QWidget *P_Button;
     QPushButton *Btn_Run_Again;
+    QPushButton *Btn_Save_Summary;
     QPushButton *Btn_Start;
     QPushButton *Btn_Cancel;
     QPushButton *Btn_Close;
@@ -108,6 +111,7 @@ private:
     void Wait_For(TUpdater_Run &run);
     void Show_Progress();
     void Set_Running(bool running);
+    QList<TFleet_Member> Last_Run() const;
 
     bool Is_Running = false;
     bool Stop_Asked = false;

@@ -250,6 +250,8 @@ const TBuilt_In_Text Texts[] = {
     {633, "Space ticks the configuration; F2 edits its target"},
     {634, "Stop the running updater and skip the configurations after it"},
     {635, "Waiting for the cable: %1"},
+    {636, "Save Summary as PDF..."},
+    {637, "Write the last run's endings, one row per configuration, as a PDF"},
     {650, "en_GB"},
     {651, "Commissioning sheet: %1"},
     {652, "Date"},

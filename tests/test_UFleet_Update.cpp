@@ -5,6 +5,7 @@
 #include "UWindow_Test_Support.h"
 
 #include "UFake_Echo_Client.h"
+#include "UFile_Dialog.h"
 #include "UFleet_Update.h"
 #include "UParGen_Fixture.h"
 #include "UStand_In.h"
@@ -147,6 +148,17 @@ void Test_UFleet_Update::The_ticked_ones_run_in_order_and_the_failed_run_again()
                  qPrintable(f.Fleet->L_Progress->text()));
         QCOMPARE(f.Fleet->TB_Configs->item(0, Ending_Column)->foreground().color(), Look_Colour(TText_Colour::Success));
         QCOMPARE(f.Fleet->TB_Configs->item(2, Ending_Column)->foreground().color(), Look_Colour(TText_Colour::Warning));
+
+        // The run's summary as a PDF where the user chooses; a cancelled picker writes nothing.
+        QVERIFY(f.Fleet->Btn_Save_Summary->isEnabled());
+        const QString summary = f.Program.Path(u"summary.pdf"_s);
+        Set_Next_Save_File_Name(QString());
+        f.Fleet->Btn_Save_Summary->click();
+        QVERIFY(!QFile::exists(summary));
+        Set_Next_Save_File_Name(summary);
+        f.Fleet->Btn_Save_Summary->click();
+        QCOMPARE(Shown_Texts(), QStringList());
+        QVERIFY(f.Program.Read(u"summary.pdf"_s).startsWith("%PDF-"));
 
         // Another run of the failed one alone, now that its converter takes it.
         QVERIFY(f.Fleet->Btn_Run_Again->isEnabled());
