@@ -264,6 +264,25 @@ void TFFleet_Update::Set_Lang()
     if (!Summary.isEmpty() && !Is_Running)
         Set_Caption(L_Progress, Summary);
     Describe_Controls(this);
+    // The captions' widths follow the language.
+    Place_Buttons(width());
+}
+
+void TFFleet_Update::Place_Buttons(int width)
+{
+    int right = width - Right_Margin;
+    for (QPushButton *one : {Btn_Close, Btn_Cancel, Btn_Start}) {
+        one->move(right - one->width(), one->y());
+        right = one->x() - Gap;
+    }
+    // The two buttons on the left share what Start leaves them; a caption too long for its share is elided
+    // (its tooltip then shows it whole).
+    const int share = std::max(0, (Btn_Start->x() - 2 * Gap - Margin) / 2);
+    int left = Margin;
+    for (QPushButton *one : {Btn_Run_Again, Btn_Save_Summary}) {
+        one->setGeometry(left, one->y(), std::min(one->sizeHint().width(), share), one->height());
+        left = one->x() + one->width() + Gap;
+    }
 }
 
 void TFFleet_Update::resizeEvent(QResizeEvent *event)
@@ -272,13 +291,7 @@ void TFFleet_Update::resizeEvent(QResizeEvent *event)
     const int height = event->size().height();
     P_Title->resize(width, P_Title->height());
     P_Button->setGeometry(0, height - Button_Band_Height, width, Button_Band_Height);
-    int right = width - Right_Margin;
-    for (QPushButton *one : {Btn_Close, Btn_Cancel, Btn_Start}) {
-        one->move(right - one->width(), one->y());
-        right = one->x() - Gap;
-    }
-    Btn_Run_Again->move(Margin, Btn_Run_Again->y());
-    Btn_Save_Summary->move(Btn_Run_Again->x() + Btn_Run_Again->width() + Gap, Btn_Save_Summary->y());
+    Place_Buttons(width);
     if (QWidget *body = findChild<QWidget *>(QStringLiteral("P_Body"), Qt::FindDirectChildrenOnly))
         body->setGeometry(0, Title_Height, width, std::max(0, height - Title_Height - Button_Band_Height));
     Set_Caption_Room(L_Configs, width - Margin - Right_Margin);

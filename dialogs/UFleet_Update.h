@@ -111,6 +111,7 @@ private:
     void Wait_For(TUpdater_Run &run);
     void Show_Progress();
     void Set_Running(bool running);
+    void Place_Buttons(int width);
     QList<TFleet_Member> Last_Run() const;
 
     bool Is_Running = false;

@@ -45,7 +45,7 @@ private slots:
             // toolkit may read a frame while the window manager reparents the window, and keep that reading (no
             // rectangle round the window at all): the frame is then the one the desktop put round the others.
             const auto frameOf = [window] { return window->geometry() + Frame_Margins(window); };
-            QTest::qWaitFor([&] { return room.contains(frameOf()); }, 2000);
+            (void)QTest::qWaitFor([&] { return room.contains(frameOf()); }, 2000);
             const QRect frame = frameOf();
             if (!room.contains(frame))
                 off.append(u"%1 at %2,%3 %4x%5 (client %6x%7, %8)"_s.arg(window->objectName())
