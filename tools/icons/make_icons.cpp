@@ -81,24 +81,31 @@ void Close(QPainter &p)
     p.drawLine(QPointF(32, 6), QPointF(32, 32));
 }
 
-void Document(QPainter &p)
+// A page from x = 12 to right with its upper right corner folded (the fold 14 wide), the fold filled with
+// foldBrush.
+void Folded_Page(QPainter &p, int right, const QBrush &foldBrush)
 {
     QPainterPath page;
     page.moveTo(12, 4);
-    page.lineTo(38, 4);
-    page.lineTo(52, 18);
-    page.lineTo(52, 60);
+    page.lineTo(right - 14, 4);
+    page.lineTo(right, 18);
+    page.lineTo(right, 60);
     page.lineTo(12, 60);
     page.closeSubpath();
     p.setPen(Stroke(Grey, 3));
     p.setBrush(Paper);
     p.drawPath(page);
     QPainterPath fold;
-    fold.moveTo(38, 4);
-    fold.lineTo(38, 18);
-    fold.lineTo(52, 18);
-    p.setBrush(Qt::NoBrush);
+    fold.moveTo(right - 14, 4);
+    fold.lineTo(right - 14, 18);
+    fold.lineTo(right, 18);
+    p.setBrush(foldBrush);
     p.drawPath(fold);
+}
+
+void Document(QPainter &p)
+{
+    Folded_Page(p, 52, Qt::NoBrush);
     p.setPen(Stroke(Teal_Light.darker(130), 3));
     for (int y : {28, 37, 46})
         p.drawLine(QPointF(20, y), QPointF(36, y));
@@ -389,22 +396,7 @@ void History(QPainter &p)
 void Sheet(QPainter &p)
 {
     // A page with its corner folded, the converter drawn on it and lines of text under it: the sheet.
-    QPainterPath page;
-    page.moveTo(12, 4);
-    page.lineTo(40, 4);
-    page.lineTo(54, 18);
-    page.lineTo(54, 60);
-    page.lineTo(12, 60);
-    page.closeSubpath();
-    p.setPen(Stroke(Grey, 3));
-    p.setBrush(Paper);
-    p.drawPath(page);
-    p.setBrush(Teal_Light);
-    QPainterPath fold;
-    fold.moveTo(40, 4);
-    fold.lineTo(40, 18);
-    fold.lineTo(54, 18);
-    p.drawPath(fold);
+    Folded_Page(p, 54, Teal_Light);
     p.setPen(Stroke(Teal, 3));
     p.setBrush(Teal_Light);
     p.drawRoundedRect(QRectF(26, 20, 12, 16), 2, 2);
