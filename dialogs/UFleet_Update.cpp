@@ -74,6 +74,14 @@ QString State_Words(TSend_State state)
     return No_Value;
 }
 
+// A row the last run took in and that failed or was cancelled: what "Run Again on the Failed" ticks.
+bool Failed_In_Last_Run(const TFleet_Row &row)
+{
+    const TFleet_Outcome outcome = Fleet_Outcome(row.Member);
+    return row.In_Run && !row.Member.Ending.isEmpty() &&
+           (outcome == TFleet_Outcome::Failed || outcome == TFleet_Outcome::Cancelled);
+}
+
 QTableWidgetItem *Cell(const QString &text, bool editable = false)
 {
     auto *item = new QTableWidgetItem(text);
@@ -207,10 +215,7 @@ TFFleet_Update::TFFleet_Update(QWidget *parent)
     connect(Btn_Tick_All, &QPushButton::clicked, this, [this] { Tick_Rows([](const TFleet_Row &) { return true; }); });
     connect(Btn_Tick_None, &QPushButton::clicked, this, [this] { Tick_Rows([](const TFleet_Row &) { return false; }); });
     connect(Btn_Run_Again, &QPushButton::clicked, this, [this] {
-        Tick_Rows([](const TFleet_Row &row) {
-            const TFleet_Outcome outcome = Fleet_Outcome(row.Member);
-            return row.In_Run && (outcome == TFleet_Outcome::Failed || outcome == TFleet_Outcome::Cancelled);
-        });
+        Tick_Rows(Failed_In_Last_Run);
     });
     connect(Btn_Save_Summary, &QPushButton::clicked, this, [this] { Run_Handler([this] { Btn_Save_SummaryClick(); }); });
     connect(Btn_Start, &QPushButton::clicked, this, [this] { Run_Handler([this] { Btn_StartClick(); }); });
@@ -322,13 +327,16 @@ void TFFleet_Update::Load_Rows()
     for (const TFleet_Member &member : Fleet_Members(Current_Workspace(), false)) {
         TFleet_Row row;
         row.Member = member;
-        Fill_Known_Target(row.Member);
+        // ParGen.xml and the records read once each, for the row's device, state and target.
+        std::optional<TConfig_Images> images;
         try {
-            row.Device_Type = Make_Config_Data(Join_Path(member.Dir, ParGen_File_Name), Lang).Device_Type;
+            images = Make_Config_Data(Join_Path(member.Dir, ParGen_File_Name), Lang);
+            row.Device_Type = images->Device_Type;
         } catch (const EQuillon_Error &error) {
             row.Problem = Error_Text(error, Lang);
         }
         row.Status = Config_Status(member.Dir);
+        Fill_Known_Target(row.Member, row.Status.Last_Success, images ? &*images : nullptr);
         Rows.append(row);
     }
     Fill_Table();
@@ -418,11 +426,7 @@ void TFFleet_Update::Set_Running(bool running)
                              static_cast<QWidget *>(CB_Read_Back), static_cast<QWidget *>(Btn_Start),
                              static_cast<QWidget *>(Btn_Close)})
         control->setEnabled(!running);
-    Btn_Run_Again->setEnabled(!running && std::any_of(Rows.begin(), Rows.end(), [](const TFleet_Row &row) {
-                                  const TFleet_Outcome outcome = Fleet_Outcome(row.Member);
-                                  return row.In_Run && !row.Member.Ending.isEmpty() &&
-                                         (outcome == TFleet_Outcome::Failed || outcome == TFleet_Outcome::Cancelled);
-                              }));
+    Btn_Run_Again->setEnabled(!running && std::any_of(Rows.begin(), Rows.end(), Failed_In_Last_Run));
     Btn_Save_Summary->setEnabled(!running && !Last_Run().isEmpty());
     Btn_Cancel->setEnabled(running);
     // The table stays readable while it runs; what runs was taken at Start.

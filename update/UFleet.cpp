@@ -32,15 +32,26 @@ QList<TFleet_Member> Fleet_Members(const TWorkspace &workspace, bool pendingOnly
 
 void Fill_Known_Target(TFleet_Member &member)
 {
-    if (const std::optional<TSent_Run> last = Last_Success(member.Dir)) {
-        (last->Kind == u"ethernet" ? member.Ip : member.Port) = last->Target;
-        return;
+    const std::optional<TSent_Run> last = Last_Success(member.Dir);
+    // ParGen.xml is read only when no run tells the target.
+    std::optional<TConfig_Images> images;
+    if (!last) {
+        try {
+            images = Make_Config_Data(Join_Path(member.Dir, ParGen_File_Name));
+        } catch (const EQuillon_Error &) {
+            // The update itself names what is wrong with ParGen.xml.
+        }
     }
-    try {
-        member.Ip = Device_Ethernet_Address(Make_Config_Data(Join_Path(member.Dir, ParGen_File_Name)));
-    } catch (const EQuillon_Error &) {
-        // The update itself names what is wrong with ParGen.xml.
-    }
+    Fill_Known_Target(member, last, images ? &*images : nullptr);
+}
+
+void Fill_Known_Target(TFleet_Member &member, const std::optional<TSent_Run> &lastSuccess,
+                       const TConfig_Images *images)
+{
+    if (lastSuccess)
+        (lastSuccess->Kind == u"ethernet" ? member.Ip : member.Port) = lastSuccess->Target;
+    else if (images)
+        member.Ip = Device_Ethernet_Address(*images);
 }
 
 void Set_Fleet_Target(TFleet_Member &member, const QString &text)

@@ -4,6 +4,7 @@
 // which ones, where each goes, how each one's run is told, and when the rest are skipped. One updater per
 // workspace: a fleet runs in sequence, each run through the one update pipeline.
 
+#include "USent_Record.h"
 #include "USerial_Ports.h"
 #include "UUpdate_Pipeline.h"
 #include "UWorkspace.h"
@@ -43,6 +44,10 @@ QList<TFleet_Member> Fleet_Members(const TWorkspace &workspace, bool pendingOnly
 // Where a configuration goes when nobody says: its last successful run's target, else its own Ethernet address;
 // nothing when neither is known.
 void Fill_Known_Target(TFleet_Member &member);
+// The same from what the caller has read already: the last success (Config_Status's), and the images the
+// configuration builds now (null when it builds none).
+void Fill_Known_Target(TFleet_Member &member, const std::optional<TSent_Run> &lastSuccess,
+                       const TConfig_Images *images);
 // A target as typed: a dotted IPv4 address goes over Ethernet (written without blanks), anything else names a
 // serial port. Blanks around it do not count.
 void Set_Fleet_Target(TFleet_Member &member, const QString &text);
