@@ -48,6 +48,20 @@ QStringList Entries(const QString &dir)
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
+// A contender waiting for its "go"; a start that fails is tried again twice before the test gives up.
+std::unique_ptr<QProcess> Started_Contender(const QString &workspace, const QString &log)
+{
+    auto contender = std::make_unique<QProcess>();
+    contender->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        contender->start(QStringLiteral(QUILLON_LOCK_CONTENDER), {workspace, log});
+        if (contender->waitForStarted(60000))
+            break;
+        qWarning("a contender did not start (%s), started again", qPrintable(contender->errorString()));
+    }
+    return contender;
+}
+
 enum class TOutcome
 {
     Obeyed,
@@ -217,14 +231,14 @@ private slots:
         const QString workspace = dir.filePath(QStringLiteral("ws"));
         const QString log = dir.filePath(QStringLiteral("holders.log"));
         QVERIFY(QDir().mkdir(workspace));
+        // The contenders are started one by one and only then sent off together: sixteen process
+        // creations at once are not what is tested, and under Wine one of them at times fails to start.
         std::vector<std::unique_ptr<QProcess>> contenders;
         for (int i = 0; i < Contenders; ++i) {
-            contenders.push_back(std::make_unique<QProcess>());
-            contenders.back()->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            contenders.back()->start(QStringLiteral(QUILLON_LOCK_CONTENDER), {workspace, log});
+            contenders.push_back(Started_Contender(workspace, log));
+            QVERIFY2(contenders.back()->state() == QProcess::Running,
+                     qPrintable(contenders.back()->errorString()));
         }
-        for (const auto &contender : contenders)
-            QVERIFY(contender->waitForStarted());
         for (int round = 0; round < Rounds; ++round) {
             QFile::remove(log);
             if (age >= 0)
