@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
-#include <QFontInfo>
 #include <QGuiApplication>
 #include <QHash>
 #include <QImageReader>
@@ -14,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
@@ -40,9 +40,11 @@ static void Init_Program_Resources()
 QString Program_Font_Family()
 {
     // The platform's sans-serif by its generic name: the font database resolves it when a font is loaded, so that
-    // no font is loaded here only to learn its name.
-    static const QString family =
-        QFontDatabase::hasFamily(QStringLiteral("Verdana")) ? QStringLiteral("Verdana") : QStringLiteral("sans-serif");
+    // no font is loaded here only to learn its name. The list of families, not hasFamily, which would resolve
+    // "Verdana" as an alias through the platform first.
+    static const QString family = QFontDatabase::families().contains(QStringLiteral("Verdana"), Qt::CaseInsensitive)
+                                      ? QStringLiteral("Verdana")
+                                      : QStringLiteral("sans-serif");
     return family;
 }
 
@@ -581,9 +583,53 @@ void TQuillon_Style::drawControl(ControlElement element, const QStyleOption *opt
     painter->restore();
 }
 
+namespace {
+
+// The platform style caches a button's panel under the widget's own palette, which no two buttons share: every
+// button drew its panel afresh (a tenth of the main window's start). Here it is cached by what it is drawn from,
+// its size, state, kind and colours, so that buttons alike share one.
+QString Panel_Key(const QStyleOptionButton &button, qreal ratio)
+{
+    QString key = QStringLiteral("quillon-panel-%1x%2-%3-%4-%5-%6")
+                      .arg(button.rect.width())
+                      .arg(button.rect.height())
+                      .arg(ratio)
+                      .arg(uint(button.state))
+                      .arg(int(button.direction))
+                      .arg(uint(button.features));
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        for (int role = 0; role < QPalette::NColorRoles; ++role)
+            key += u'-' + QString::number(button.palette.color(group, QPalette::ColorRole(role)).rgba(), 16);
+    }
+    return key;
+}
+
+} // namespace
+
 void TQuillon_Style::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                                    const QWidget *widget) const
 {
+    const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
+    if (element == PE_PanelButtonCommand && button && !button->rect.isEmpty() &&
+        painter->deviceTransform().type() <= QTransform::TxTranslate) {
+        const qreal ratio = painter->device()->devicePixelRatio();
+        const QString key = Panel_Key(*button, ratio);
+        QPixmap panel;
+        if (!QPixmapCache::find(key, &panel)) {
+            panel = QPixmap(button->rect.size() * ratio);
+            panel.setDevicePixelRatio(ratio);
+            panel.fill(Qt::transparent);
+            QStyleOptionButton moved(*button);
+            moved.rect.moveTopLeft(QPoint(0, 0));
+            QPainter panelPainter(&panel);
+            panelPainter.setRenderHints(painter->renderHints());
+            QProxyStyle::drawPrimitive(element, &moved, &panelPainter, widget);
+            panelPainter.end();
+            QPixmapCache::insert(key, panel);
+        }
+        painter->drawPixmap(button->rect.topLeft(), panel);
+        return;
+    }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
     // The style's own edge of a box is a shade of the window colour, too faint to find a box by (on the dark look
     // an unchecked box all but vanishes): the look's edge is drawn over it.

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyle>
@@ -396,6 +397,52 @@ private slots:
                                                               .arg(widget->metaObject()->className())
                                                               .arg(enabled)
                                                               .arg(disabled)));
+        }
+    }
+
+    void A_button_panel_is_drawn_as_the_platform_style_draws_it()
+    {
+        // The program's style serves a button's panel from a cache of its own, shared by buttons alike: drawn
+        // again from it, off the origin, and for a button of another colour, each panel must be the platform
+        // style's, pixel for pixel.
+        TQuillon_Style style;
+        QStyle *platform = style.baseStyle();
+        const QPalette look = Look_Palette(TLook::Light);
+        QPalette other = look;
+        other.setColor(QPalette::Button, QColor(200, 60, 60));
+        const auto draw = [](const QStyle *drawer, const QStyleOptionButton &option) {
+            QImage image(140, 50, QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor(248, 247, 237));
+            QPainter painter(&image);
+            drawer->drawPrimitive(QStyle::PE_PanelButtonCommand, &option, &painter);
+            return image;
+        };
+        const struct
+        {
+            const char *name;
+            QStyle::State state;
+            QStyleOptionButton::ButtonFeatures features;
+            const QPalette *palette;
+        } cases[] = {
+            {"enabled", QStyle::State_Enabled, {}, &look},
+            {"pressed", QStyle::State_Enabled | QStyle::State_Sunken, {}, &look},
+            {"focused default", QStyle::State_Enabled | QStyle::State_HasFocus, QStyleOptionButton::DefaultButton,
+             &look},
+            {"disabled", QStyle::State_None, {}, &look},
+            {"another colour", QStyle::State_Enabled, {}, &other},
+        };
+        for (const auto &kind : cases) {
+            QStyleOptionButton option;
+            option.rect = QRect(7, 5, 120, 36);
+            option.state = kind.state;
+            option.features = kind.features;
+            option.palette = *kind.palette;
+            const QImage expected = draw(platform, option);
+            QVERIFY2(draw(&style, option) == expected, kind.name);
+            // From the cache now, and at another place.
+            QVERIFY2(draw(&style, option) == expected, kind.name);
+            option.rect.moveTopLeft(QPoint(2, 9));
+            QVERIFY2(draw(&style, option) == draw(platform, option), kind.name);
         }
     }
 
