@@ -9,7 +9,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QWidget window;
-    window.resize(694, 352);
+    window.resize(Main_Window_Size);
     window.setWindowTitle(QStringLiteral("Minimal"));
     window.show();
     new TIdle_Probe(&window);

@@ -7,5 +7,5 @@
 
 int main(int argc, char *argv[])
 {
-    return Run_Program(argc, argv, [](DIRevevoriVezaDiva &window) { new TIdle_Probe(&window); });
+    return Run_Program(argc, argv, [](DIRevevoriVezaDiva &window) { new TIdle_Probe(&window, Main_Window_Size); });
 }

@@ -12,7 +12,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QWidget window;
-    window.resize(694, 352);
+    window.resize(Main_Window_Size);
     window.setWindowTitle(QStringLiteral("Minimal with text"));
     auto *label = new QLabel(QStringLiteral("Create or open a configuration"), &window);
     label->move(80, 60);
