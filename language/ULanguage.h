@@ -36,7 +36,7 @@ QString English_Text(int index);
 // quillon-cli and update.log, which stay in English.
 using TText_Source = QString (*)(int index);
 
-// The words of the program's own around a system error (entries 60 to 67): the entry's text from texts with
+// The words of the program's own around a system error (entries 60 to 73): the entry's text from texts with
 // values put into its %1, %2, ... at once (a value holding "%1" stays as it is).
 QString Worded(int entry, const QStringList &values, TText_Source texts);
 // An error in those words, its text in English.

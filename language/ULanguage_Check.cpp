@@ -58,7 +58,7 @@ bool Is_Caption_Entry(int index)
 
 bool Is_Shown_Entry(int index)
 {
-    static const int ranges[][2] = {{0, 26},    {60, 69},   {100, 110},   {200, 207},   {300, 321},
+    static const int ranges[][2] = {{0, 26},    {60, 73},   {100, 110},   {200, 207},   {300, 321},
                                     {400, 491}, {600, 649}, {650, 686},   {1000, 1037}, {1040, 1070},
                                     {1110, 1178}};
     for (const auto &range : ranges) {

@@ -75,6 +75,11 @@ const TBuilt_In_Text Texts[] = {
     {67, "The run cannot be kept under %1, so nothing was sent: %2"},
     {68, "it is not a directory"},
     {69, "\"%1\" is not a dotted IPv4 address"},
+    {70, "the network module cannot be loaded: %1"},
+    {71, "no ICMP socket can be opened (datagram: %1; raw: %2); allow the user's group in net.ipv4.ping_group_range "
+         "or give the program CAP_NET_RAW"},
+    {72, "the ICMP service cannot be opened: %1"},
+    {73, "the echo request cannot be awaited: %1"},
     {100, "Create New Configuration"},
     {101, "Create New Configuration"},
     {102, "Name of the new Configuration"},

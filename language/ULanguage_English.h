@@ -8,7 +8,7 @@ struct TBuilt_In_Text
     const char *Text;
 };
 
-// The non-blank entries of the built-in English table, in index order. Entries 60 to 69 hold the program's words
+// The non-blank entries of the built-in English table, in index order. Entries 60 to 73 hold the program's words
 // around a system error (the reason follows as the system gives it) and the refusal of an address; 1040 to 1069 hold the words of
 // the kept runs (the question before sending to another configuration's address, the main window's state line,
 // the History window); 1110 to 1153 the texts of the program's own messages (the wait window, update refusals

@@ -34,7 +34,7 @@ std::pair<const TNetwork_Services *, QString> Load_Network_Module()
         failures << module.errorString();
     }
     failures.removeDuplicates();
-    return {nullptr, QStringLiteral("the network module cannot be loaded: ") + failures.join(QStringLiteral("; "))};
+    return {nullptr, failures.join(QStringLiteral("; "))};
 }
 
 } // namespace

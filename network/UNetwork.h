@@ -32,7 +32,8 @@ struct TNetwork_Services
     void (*Abort_Lookup)(int id);
 };
 
-// The services, or nullptr when the network module cannot be loaded (reason then says why).
+// The services, or nullptr when the network module cannot be loaded (reason then holds the loader's reasons,
+// for the caller to put in its own words).
 const TNetwork_Services *Network_Services(QString *reason = nullptr);
 
 // For a program that links the services in.

@@ -78,7 +78,7 @@ void TVersion_Check::Check_Version(QObject *context, std::function<void(bool)> d
     const TNetwork_Services *network = Network_Services(&reason);
     if (!network) {
         // No answer, so no newer version; the reason is left for whoever reads the program's output.
-        qWarning("The version check cannot run: %s", qPrintable(reason));
+        qWarning("The version check cannot run: the network module cannot be loaded: %s", qPrintable(reason));
         QTimer::singleShot(0, context, [done = std::move(done)] { done(false); });
         return;
     }

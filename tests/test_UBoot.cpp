@@ -647,10 +647,12 @@ private slots:
             QVERIFY(!f.Boot->L_Check->isVisible());
         });
         QCOMPARE(Shown_Texts(), QStringList{shown});
-        QCOMPARE(disabledDuringCheck, !hostFails);
-        // What the check does is shown while it runs, with the address and its time.
-        if (!hostFails)
+        // What the check does is shown while it runs, with the address and its time. A check that cannot be made
+        // ends at once: when the 50 ms look comes, on a loaded machine, is no measure of it.
+        if (!hostFails) {
+            QVERIFY(disabledDuringCheck);
             QCOMPARE(checking, QStringLiteral("Checking 10.0.0.9 ... 0 s"));
+        }
         QCOMPARE(Last_IP_Address, Default_IP_Address);
         QCOMPARE(Last_Update_Option, 0);
         QVERIFY(!f.Program.Exists(Ethernet_Update_File_Name));

@@ -2,6 +2,8 @@
 // client against the loopback address.
 
 #include "UEcho_Client.h"
+#include "ULanguage.h"
+#include "ULanguage_Shipped.h"
 #include "UNetwork.h"
 
 #include "UFake_Echo_Client.h"
@@ -133,17 +135,33 @@ private slots:
         qInfo("socket kind: %s", qPrintable(client.Socket_Kind()));
     }
 
+    void Without_its_network_module_the_check_says_why_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("English") << QString() << QStringLiteral("the network module cannot be loaded: ");
+        QTest::newRow("Deutsch") << QStringLiteral("Deutsch")
+                                 << QStringLiteral("das Netzwerkmodul kann nicht geladen werden: ");
+    }
+
     void Without_its_network_module_the_check_says_why()
     {
-        // A window program whose network module is missing: none lies beside this test.
+        QFETCH(QString, language);
+        QFETCH(QString, words);
+        // A window program whose network module is missing: none lies beside this test. Its words are the
+        // window's language, the loader's reasons follow as the system gives them.
+        Load_Default_Language();
+        if (!language.isEmpty())
+            Apply_Language_Text(Decode_Language_Bytes(Shipped_Language_File(language + QStringLiteral(".lng"))));
         Use_Network_Services(nullptr);
         TIcmp_Echo_Client client;
+        client.Texts = Lang;
         TEcho_Check check(&client);
         const bool answered = Run_Echo_Check(check, QStringLiteral("127.0.0.1"));
         Use_Network_Services(Quillon_Network_Services());
+        Load_Default_Language();
         QVERIFY(!answered);
-        QVERIFY2(check.Failure.startsWith(QStringLiteral("the network module cannot be loaded: ")),
-                 qPrintable(check.Failure));
+        QVERIFY2(check.Failure.startsWith(words) && check.Failure.size() > words.size(), qPrintable(check.Failure));
         QCOMPARE(check.Attempts, 0);
     }
 };

@@ -48,7 +48,7 @@ QByteArray Encode(QStringConverter::Encoding encoding, const QString &text)
 
 bool Is_Blank_Range(int index)
 {
-    static const int ranges[][2] = {{70, 99},     {111, 199},   {208, 299},   {322, 399},  {498, 599},   {638, 649},
+    static const int ranges[][2] = {{74, 99},     {111, 199},   {208, 299},   {322, 399},  {498, 599},   {638, 649},
                                     {687, 999},   {1038, 1039}, {1071, 1099}, {1106, 1109}, {1179, 1199}};
     for (const auto &range : ranges) {
         if (index >= range[0] && index <= range[1])
@@ -455,7 +455,7 @@ void Test_ULanguage::English_text_stays_english_whatever_is_loaded()
     Load_Language();
     QCOMPARE(Lang(1113), u"Ende mit Code %1."_s);
     QCOMPARE(English_Text(1113), u"The updater ended with exit code %1."_s);
-    QCOMPARE(English_Text(70), u" "_s);
+    QCOMPARE(English_Text(74), u" "_s);
     QCOMPARE(English_Text(1200), u" "_s);
 }
 

@@ -271,7 +271,7 @@ void Test_Cli::Texts_prints_the_table_with_a_language_file_applied()
     QCOMPARE(lines.takeLast(), QByteArray());
     QCOMPARE(lines.size(), 1200);
     QCOMPARE(lines[9], QByteArray("9\tNone Configuration Opened "));
-    QCOMPARE(lines[70], QByteArray("70\t "));
+    QCOMPARE(lines[74], QByteArray("74\t "));
 
     const QString file = Dir->filePath("Deutsch.lng");
     Write_File(file, "\xEF\xBB\xBFSTR19 = Neue Version verf\xC3\xBCgbar\r\nSTR1000=Update\r\n");

@@ -56,6 +56,15 @@ constexpr int Attempt_Grace_Ms = 200;
         .arg(address & 0xFF);
 }
 
+#ifdef Q_OS_WIN
+// The system's own words for an error (in the system's language), with its number, which the words of the IP
+// helper's codes do not always give.
+QString Windows_Error_Text(DWORD error)
+{
+    return QStringLiteral("%1 (%2)").arg(qt_error_string(int(error)).trimmed()).arg(error);
+}
+#endif
+
 } // namespace
 
 bool Is_Numeric_Host_Text(const QString &text)
@@ -87,12 +96,12 @@ bool TIcmp_Echo_Client::Open_Socket(QString &reason)
         return true;
     Platform->Icmp = IcmpCreateFile();
     if (Platform->Icmp == INVALID_HANDLE_VALUE) {
-        reason = QStringLiteral("the ICMP service cannot be opened (error %1)").arg(GetLastError());
+        reason = Worded(72, {Windows_Error_Text(GetLastError())}, Texts);
         return false;
     }
     Platform->Event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     if (!Platform->Event) {
-        reason = QStringLiteral("the echo request cannot be awaited (error %1)").arg(GetLastError());
+        reason = Worded(73, {Windows_Error_Text(GetLastError())}, Texts);
         IcmpCloseHandle(Platform->Icmp);
         Platform->Icmp = INVALID_HANDLE_VALUE;
         return false;
@@ -145,7 +154,7 @@ void TIcmp_Echo_Client::Send_Echo(const QByteArray &payload, int timeoutMs)
     Platform->Request_Pending = sent == 0 && error == ERROR_IO_PENDING;
     if (sent == 0 && error != ERROR_IO_PENDING) {
         Waiting = false;
-        Fail_Later(QStringLiteral("the echo request cannot be sent (error %1)").arg(error));
+        Fail_Later(Worded(64, {Ipv4_Text(Address), Windows_Error_Text(error)}, Texts));
         return;
     }
     Timeout.start(timeoutMs + 50);
@@ -188,10 +197,10 @@ bool TIcmp_Echo_Client::Open_Socket(QString &reason)
         raw = true;
     }
     if (fd < 0) {
-        reason = QStringLiteral("no ICMP socket can be opened (datagram: %1; raw: %2); allow the user's group in "
-                                "net.ipv4.ping_group_range or give the program CAP_NET_RAW")
-                     .arg(QString::fromLocal8Bit(std::strerror(datagramError)),
-                          QString::fromLocal8Bit(std::strerror(errno)));
+        reason = Worded(71,
+                        {QString::fromLocal8Bit(std::strerror(datagramError)),
+                         QString::fromLocal8Bit(std::strerror(errno))},
+                        Texts);
         return false;
     }
     Platform->Socket = fd;
@@ -326,7 +335,7 @@ void TIcmp_Echo_Client::Set_Host(const QString &host)
     QString reason;
     Network = Network_Services(&reason);
     if (!Network) {
-        Fail_Later(reason);
+        Fail_Later(Worded(70, {reason}, Texts));
         return;
     }
     const QString text = host.trimmed();
