@@ -586,7 +586,7 @@ void TQuillon_Style::drawControl(ControlElement element, const QStyleOption *opt
 namespace {
 
 // The platform style caches a button's panel under the widget's own palette, which no two buttons share: every
-// button drew its panel afresh (a tenth of the main window's start). Here it is cached by what it is drawn from,
+// button drew its panel afresh (4 % of the main window's start). Here it is cached by what it is drawn from,
 // its size, state, kind and colours, so that buttons alike share one.
 QString Panel_Key(const QStyleOptionButton &button, qreal ratio)
 {
