@@ -151,9 +151,10 @@ int Update_Fleet(const TCli_Call &call)
         member.Ending = !kept.Id.isEmpty() && kept.Problem.isEmpty() ? Ending_Name(kept.Ending) : Fleet_Not_Started;
         if (kept.Exit_Code)
             member.Exit_Code = kept.Exit_Code;
+        // The exit code the JSON, the summary and the record give: the updater's own where it exited.
         call.Err << '[' << i + 1 << '/' << members.size() << "] " << Escaped_Controls(member.Name) << ": "
-                 << member.Ending << " (exit code " << code << "), " << QString::number(member.Duration_S, 'f', 1)
-                 << " s\n";
+                 << member.Ending << " (exit code " << *member.Exit_Code << "), "
+                 << QString::number(member.Duration_S, 'f', 1) << " s\n";
         lines.flush();
         call.Err.flush();
         if (!failed)

@@ -1017,6 +1017,8 @@ void Test_Cli::Pending_runs_again_exactly_the_one_that_failed()
         QSKIP("neither ICMP socket kind opens here");
     QVERIFY(run.Exit_Code != 0);
     QCOMPARE(endings(run.Out), (QStringList{"E1=success", "E2=success", "E3=failed", "E4=success", "E5=success"}));
+    // The progress line gives the updater's exit code, as the JSON and the record do (not quillon-cli's 3).
+    QVERIFY2(run.Err.contains("[3/5] E3: failed (exit code 4), "), run.Err.constData());
     QList<TStand_In_Run> runs = Stand_In_Runs(dir.path(), Ethernet_Updater_Base);
     QCOMPARE(runs.size(), 5);
     for (const TStand_In_Run &one : std::as_const(runs))
