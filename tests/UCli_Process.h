@@ -2,6 +2,8 @@
 
 // quillon-cli run as a real process, and a serial port that exists for it: shared by the command-line tests.
 
+#include "UProcess_Start.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
@@ -28,7 +30,8 @@ inline TRun Run(const QStringList &arguments, const QString &program = QStringLi
     process.setProcessEnvironment(environment);
     if (!workingDir.isEmpty())
         process.setWorkingDirectory(workingDir);
-    process.start(program, arguments);
+    if (!Start_Process(process, program, arguments))
+        return {-1, {}, "did not start: " + process.errorString().toUtf8()};
     if (!process.waitForFinished(120000))
         return {-1, {}, "did not finish"};
     TRun run{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),

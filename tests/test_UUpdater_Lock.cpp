@@ -4,6 +4,7 @@
 #include "UUpdater_Lock.h"
 
 #include "UGround.h"
+#include "UProcess_Start.h"
 #include "USerial_Ports.h"
 #include "UWorkspace.h"
 
@@ -22,8 +23,7 @@ namespace {
 qint64 Ended_Process_Id()
 {
     QProcess process;
-    process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("-functions")});
-    process.waitForStarted();
+    Start_Process(process, QCoreApplication::applicationFilePath(), {QStringLiteral("-functions")});
     const qint64 pid = process.processId();
     process.waitForFinished();
     return pid;
@@ -48,17 +48,12 @@ QStringList Entries(const QString &dir)
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
-// A contender waiting for its "go"; a start that fails is tried again twice before the test gives up.
+// A contender waiting for its "go".
 std::unique_ptr<QProcess> Started_Contender(const QString &workspace, const QString &log)
 {
     auto contender = std::make_unique<QProcess>();
     contender->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        contender->start(QStringLiteral(QUILLON_LOCK_CONTENDER), {workspace, log});
-        if (contender->waitForStarted(60000))
-            break;
-        qWarning("a contender did not start (%s), started again", qPrintable(contender->errorString()));
-    }
+    Start_Process(*contender, QStringLiteral(QUILLON_LOCK_CONTENDER), {workspace, log});
     return contender;
 }
 
@@ -236,8 +231,7 @@ private slots:
         std::vector<std::unique_ptr<QProcess>> contenders;
         for (int i = 0; i < Contenders; ++i) {
             contenders.push_back(Started_Contender(workspace, log));
-            QVERIFY2(contenders.back()->state() == QProcess::Running,
-                     qPrintable(contenders.back()->errorString()));
+            QVERIFY2(contenders.back()->state() == QProcess::Running, qPrintable(contenders.back()->errorString()));
         }
         for (int round = 0; round < Rounds; ++round) {
             QFile::remove(log);

@@ -521,8 +521,7 @@ void Test_Cli::A_second_update_is_refused_and_a_signal_stops_the_first()
     const TPseudo_Port port;
     QVERIFY(!port.Path.isEmpty());
     QProcess first;
-    first.start(QStringLiteral(QUILLON_CLI), {"update", conf, "--port", port.Path, "--option", "1"});
-    QVERIFY(first.waitForStarted());
+    QVERIFY(Start_Process(first, QStringLiteral(QUILLON_CLI), {"update", conf, "--port", port.Path, "--option", "1"}));
     const QString lock = dir.filePath(QStringLiteral("update.lock"));
     // Once the lock names the updater, it runs.
     QVERIFY(QTest::qWaitFor(
@@ -728,8 +727,8 @@ void Test_Cli::An_update_killed_at_any_moment_leaves_whole_runs()
                            : 40;
     for (int round = 0; round < rounds; ++round) {
         QProcess update;
-        update.start(QStringLiteral(QUILLON_CLI), {"update", conf, "--ip", "127.0.0.1", "--option", "2"});
-        QVERIFY(update.waitForStarted());
+        QVERIFY(Start_Process(update, QStringLiteral(QUILLON_CLI),
+                              {"update", conf, "--ip", "127.0.0.1", "--option", "2"}));
         QTest::qWait(int(QRandomGenerator::global()->bounded(250)));
         // An update that ended already has no process id left: kill(0) would reach this test's own group.
         if (const qint64 pid = update.processId(); pid > 0)
@@ -1054,9 +1053,8 @@ void Test_Cli::Ctrl_C_during_several_stops_the_running_one_and_skips_the_rest()
     Write_File(table, "name,ip\nE1,127.0.0.1\nE2,127.0.0.2\nE3,127.0.0.3\n");
     QVERIFY(Stand_In_Control(dir.path(), Ethernet_Updater_Base, "sleep_ms=1000\n"));
     QProcess fleet;
-    fleet.start(QStringLiteral(QUILLON_CLI),
-                {"update", confs[0], confs[1], confs[2], "--targets", table, "--option", "2", "--json"});
-    QVERIFY(fleet.waitForStarted());
+    QVERIFY(Start_Process(fleet, QStringLiteral(QUILLON_CLI),
+                          {"update", confs[0], confs[1], confs[2], "--targets", table, "--option", "2", "--json"}));
     // The first updater has read its control once its run is logged: the second one reads this, and hangs.
     QVERIFY(QTest::qWaitFor([&] { return Stand_In_Runs(dir.path(), Ethernet_Updater_Base).size() == 1; }, 30000));
     QVERIFY(Stand_In_Control(dir.path(), Ethernet_Updater_Base, "sleep_ms=60000\n"));
@@ -1546,8 +1544,8 @@ void Test_Cli::Update_exit_codes_tell_how_the_updater_ended()
         QVERIFY(Install_Stand_In(dir.path(), Serial_Updater_Base, 60000));
     const TPseudo_Port port;
     QProcess update;
-    update.start(QStringLiteral(QUILLON_CLI), {"update", conf, "--port", port.Path, "--option", "1", "--json"});
-    QVERIFY(update.waitForStarted());
+    QVERIFY(Start_Process(update, QStringLiteral(QUILLON_CLI),
+                          {"update", conf, "--port", port.Path, "--option", "1", "--json"}));
     if (killed) {
         // The updater's process, once the lock names it.
         const QString lock = dir.filePath(QStringLiteral("update.lock"));

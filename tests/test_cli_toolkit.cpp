@@ -777,8 +777,7 @@ void Test_Cli_Toolkit::A_provision_lock_is_taken_over_only_when_left_behind_data
     QTest::addColumn<int>("age"); // seconds since it was last written
     QTest::addColumn<bool>("takenOver");
     QProcess ended;
-    ended.start(QStringLiteral(QUILLON_CLI), {"--version"});
-    QVERIFY(ended.waitForStarted());
+    QVERIFY(Start_Process(ended, QStringLiteral(QUILLON_CLI), {"--version"}));
     const QByteArray dead = QByteArray::number(ended.processId());
     QVERIFY(ended.waitForFinished());
     const QByteArray alive = QByteArray::number(QCoreApplication::applicationPid());
